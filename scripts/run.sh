@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Linux program and starts it.
+# Any arguments are passed to the program ("/m", "/?").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh core qt
+cmake --preset default >/dev/null
+cmake --build --preset default
+exe=build/default/src/platform/qt/Velkin
+if [ ! -x "$exe" ]; then
+  echo "There is no program to start yet: only the core library was built."
+  exit 0
+fi
+exec "$exe" "$@"

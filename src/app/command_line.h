@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Lower-cases 8-bit text. The Linux program lower-cases ASCII letters only and
+// leaves the bytes of multi-byte characters alone; the Windows program passes
+// its ANSI code page's own conversion instead.
+using LowerCaseFunction = std::string (*)(std::string_view);
+std::string AsciiLowerCase(std::string_view text);
+
+// The command line from its first "/" on (all of it when there is none),
+// lower-cased, with every "-" turned into "/".
+std::string NormalizeCommandLine(std::string_view commandLine,
+                                 LowerCaseFunction lowerCase = AsciiLowerCase);
+
+// A switch is present when its characters occur anywhere in the normalised
+// text; nothing is required before or after them.
+bool HasSwitch(std::string_view normalizedCommandLine, std::string_view switchText);
+
+inline constexpr std::string_view kSwitchHelp = "/?";
+inline constexpr std::string_view kSwitchMinimized = "/m";
+
+// The executable's file name without folder and extension: "Velkin" for
+// "C:\Tools\Velkin.exe" or "/usr/lib/velkin/Velkin". Both separators count.
+std::string ApplicationNameFromPath(std::string_view executablePath);
+
+// The executable's folder, its separator and "alarm.wav": the sound used when
+// the profile names none.
+std::string DefaultSoundPath(std::string_view executablePath, char separator);
+
+// The text of the "/?" box, from the product name and version strings.
+std::string BuildHelpText(std::string_view productName, std::string_view version);

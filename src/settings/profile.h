@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The per-user profile: sections of named values of three kinds (32-bit
+// signed integer, 8-bit text, byte record). A value that is missing or cannot
+// be read gives the default named at the call; writes report success, which
+// the program does not examine.
+class Profile {
+public:
+    virtual ~Profile() = default;
+
+    virtual int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) = 0;
+    virtual std::string GetProfileString(std::string_view section, std::string_view entry,
+                                         std::string_view defaultValue) = 0;
+    virtual std::optional<std::vector<std::uint8_t>> GetProfileBinary(std::string_view section,
+                                                                      std::string_view entry) = 0;
+
+    virtual bool WriteProfileInt(std::string_view section, std::string_view entry, int value) = 0;
+    virtual bool WriteProfileString(std::string_view section, std::string_view entry,
+                                    std::string_view value) = 0;
+    virtual bool WriteProfileBinary(std::string_view section, std::string_view entry,
+                                    const std::vector<std::uint8_t>& data) = 0;
+};
+
+// The profile's layout: section and value names as they are stored.
+namespace profile_names {
+inline constexpr std::string_view kStopDate = "StopDate";
+inline constexpr std::string_view kSettings = "Settings";
+
+inline constexpr std::string_view kButtonMode = "ButtonMode";
+inline constexpr std::string_view kLoadDate = "LoadDate";
+inline constexpr std::string_view kHour = "Hour";
+inline constexpr std::string_view kMinute = "Minute";
+inline constexpr std::string_view kSecond = "Second";
+inline constexpr std::string_view kYear = "Year";
+inline constexpr std::string_view kMonth = "Month";
+inline constexpr std::string_view kDay = "Day";
+
+inline constexpr std::string_view kVersion = "Version";
+inline constexpr std::string_view kWindowPos = "WindowPos";
+inline constexpr std::string_view kEditDays = "Edit Days";
+inline constexpr std::string_view kEditHours = "Edit Hours";
+inline constexpr std::string_view kEditMinutes = "Edit Minutes";
+inline constexpr std::string_view kEditSeconds = "Edit Seconds";
+inline constexpr std::string_view kRun = "Run";
+inline constexpr std::string_view kSound = "Sound";
+inline constexpr std::string_view kMsg = "Msg";
+inline constexpr std::string_view kEnableSound = "EnableSound";
+inline constexpr std::string_view kEnableMsg = "EnableMsg";
+inline constexpr std::string_view kEnableLink = "EnableLink";
+inline constexpr std::string_view kEnableRepeat = "EnableRepeat";
+
+inline constexpr std::string_view kVersionMark = "1.1";
+inline constexpr std::string_view kRegistryRoot = "Tandrel Software";
+}  // namespace profile_names

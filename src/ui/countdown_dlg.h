@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "countdown/alert_ports.h"
+#include "countdown/clock.h"
+#include "countdown/ole_date_time.h"
+#include "settings/profile.h"
+#include "tray/system_tray.h"
+#include "tray/tray_shell.h"
+#include "ui/dialog_host.h"
+#include "ui/resource.h"
+
+// The countdown's state, as stored under "ButtonMode". A value other than
+// ModeRunning and ModeStopped acts as ModeIdle.
+enum ButtonMode { ModeIdle = 1, ModeRunning = 2, ModeStopped = 3 };
+
+// The platform parts the dialog works through.
+struct DialogPorts {
+    DialogHost& host;
+    Profile& profile;
+    const Clock& clock;
+    Shell& shell;
+    Sound& sound;
+    TrayShell& trayShell;
+};
+
+// The main dialog: every rule of the program. A frontend creates it with its
+// ports, forwards its window's events to the On... handlers and asks it
+// whether a show request may take effect (OnWindowPosChanging).
+class CCountdownDlg : public CommandTarget {
+public:
+    explicit CCountdownDlg(const DialogPorts& ports);
+    ~CCountdownDlg() override;
+    CCountdownDlg(const CCountdownDlg&) = delete;
+    CCountdownDlg& operator=(const CCountdownDlg&) = delete;
+
+    // --- Window life -----------------------------------------------------
+    bool OnInitDialog();
+    // Deletes the tray object (removing the icon) before the frontend
+    // destroys the window itself.
+    void DestroyWindow();
+    // Clears SWP_SHOWWINDOW from a pending window change while held hidden.
+    void OnWindowPosChanging(unsigned& flags) const;
+    bool IsShowAllowed() const { return !m_bHoldHidden; }
+
+    // --- Events ------------------------------------------------------------
+    void OnStartButton();
+    void ClearTimer();
+    void OnTestNotifications();
+    void OnBrowseRun();
+    void OnBrowseSound();
+    void OnCountChanged();
+    // Either picker changed its value; the notification's result is 0.
+    long OnPickerChanged();
+    void OnTimer(unsigned id);
+    // True when the command was the close box and is handled here; any other
+    // system command gets the frontend's default processing.
+    bool OnSysCommand(unsigned command);
+    void OnTrayRestore();
+    void OnTrayExit();
+    long OnTaskbarCreated();
+    void OnOK();
+    void OnCancel();
+    // Tray menu commands 130 and 131.
+    void OnCommand(int commandId) override;
+    // The tray's callback message, as it reached the frontend.
+    long OnTrayCallback(std::uintptr_t wParam, std::uintptr_t lParam);
+
+    // --- Operations called across the program --------------------------------
+    void StartTimer();
+    void StopTimer();
+    void ResumeTimer();
+    void UpdateRemaining();
+    void FireAlerts();
+    void LoadSettings();
+    void SaveSettings();
+    void LoadWindowPos();
+    void SaveWindowPos();
+    // Fields to members (true) or members to fields (false). False when a
+    // count failed its validation.
+    bool UpdateData(bool saveAndValidate = true);
+    bool IsExchanging() const { return exchanging_; }
+
+    // --- Members, in the order the dialog declares them ----------------------
+    std::unique_ptr<CSystemTray> m_pTray;
+    unsigned m_nTrayMessage = 0;
+    COleDateTime m_timeStop;
+    bool m_bHoldHidden = false;
+    std::string m_strSound;
+    std::string m_strMessage;
+    std::string m_strRun;
+    std::int32_t m_nDays = 0;
+    int m_nButtonMode = ModeIdle;
+    std::int32_t m_nMinutes = 0;
+    std::int32_t m_nHours = 0;
+    std::int32_t m_nSeconds = 0;
+
+private:
+    // Steps 1 to 5 of arming: the stop time the controls ask for.
+    COleDateTime StopTimeFromControls();
+    void ArmAt(const COleDateTime& stop);
+    void WriteStopDate();
+    bool ExchangeCount(int id, std::int32_t& member, const char* format);
+    void WriteField(int id, const std::string& text);
+    void BrowseInto(std::string& member, int editId);
+
+    DialogPorts ports_;
+    bool exchanging_ = false;
+};
