@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "app/command_line.h"
+
 // What the start routine needs of the process and its platform.
 class AppHost {
 public:
     virtual ~AppHost() = default;
     virtual std::string CommandLine() const = 0;
+    virtual LowerCaseFunction LowerCase() const { return AsciiLowerCase; }
     // A string resource (133, 134); the empty text when it cannot be had.
     virtual std::string LoadString(int id) const = 0;
     // The help box: one OK button, the exclamation icon, the application

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/command_line.h"
 #include "countdown/ole_date_time.h"
 #include "settings/window_placement.h"
 
@@ -50,4 +51,6 @@ public:
     virtual std::string CommandLine() const = 0;
     virtual std::string ExecutablePath() const = 0;
     virtual char PathSeparator() const = 0;
+    // How the command line is lower-cased (the ANSI code page on Windows).
+    virtual LowerCaseFunction LowerCase() const { return AsciiLowerCase; }
 };

@@ -36,6 +36,11 @@
 #define IDC_STATIC (-1)
 #endif
 
+// Texts of the string table and of the tray icon.
+#define VELKIN_PRODUCT_NAME "Velkin"
+#define VELKIN_PRODUCT_VERSION "1.0.0.1"
+#define VELKIN_TRAY_TIP "Velkin"
+
 // Window timers of the dialog.
 #define IDT_STARTUP 5
 #define IDT_TICK 10
