@@ -37,4 +37,5 @@ private:
     TrayShell& shell_;
     CommandTarget& target_;
     bool firstAddRefused_ = false;
+    bool hiddenWindowCreated_ = false;
 };

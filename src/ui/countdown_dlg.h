@@ -99,13 +99,17 @@ public:
     std::int32_t m_nSeconds = 0;
 
 private:
-    // Steps 1 to 5 of arming: the stop time the controls ask for.
-    COleDateTime StopTimeFromControls();
-    void ArmAt(const COleDateTime& stop);
+    // Arming in two halves: the stop time the controls ask for, then the
+    // countdown to it. The re-arm after the alerts looks between the two.
+    void ComputeStopTime();
+    void ArmComputedStopTime();
+    void RearmAfterAlerts();
     void WriteStopDate();
-    bool ExchangeCount(int id, std::int32_t& member, const char* format);
+    void OnStartupTimer();
+    bool ExchangeCountsAndTexts();
     void WriteField(int id, const std::string& text);
     void BrowseInto(std::string& member, int editId);
+    bool IsChecked(int id) const;
 
     DialogPorts ports_;
     bool exchanging_ = false;
