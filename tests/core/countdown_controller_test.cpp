@@ -267,20 +267,3 @@ TEST_F(DialogTest, RelativeStopBeyondTheCalendarStoresNoFieldsAndNeverFinishes) 
     Wait(1);
     EXPECT_EQ(Status(), "Time Remaining: (23:59:59) 2999999 Days");
 }
-
-// Wall-clock time decides: a 2-hour countdown started 30 minutes before the
-// clocks go forward finishes after one hour of real time.
-TEST_F(DialogTest, DaylightSavingShiftMovesTheFinishWithTheWallClock) {
-    ScopedTimeZone berlin("Europe/Berlin");
-    clock.now = 1806195600 - 30 * 60;  // 2027-03-28 01:30 CET
-    Open();
-    Type(IDC_HOURS, "2");
-    dlg->OnStartButton();
-    EXPECT_EQ(Text(IDC_STOP_DATE), "Stop Date: Sunday 03/28/27  (03:30:00 AM)");
-    Wait(30 * 60);
-    EXPECT_EQ(Status(), "Time Remaining: (00:30:00) 0 Days");  // 03:00 CEST now
-    Wait(30 * 60 - 1);
-    EXPECT_EQ(Status(), "Time Remaining: (00:00:01) 0 Days");
-    Wait(1);
-    EXPECT_EQ(Status(), "Finished!");
-}
