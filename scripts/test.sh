@@ -9,6 +9,7 @@ root=$(pwd)
 scripts/install-deps.sh || exit 1
 
 presets=(default asan)
+[ -f fuzz/CMakeLists.txt ] && presets+=(fuzz)
 [ -f cmake/toolchains/mingw-w64-x86_64.cmake ] && presets+=(win64)
 
 # The desktop tests need a display, a tray host, a sound server and a D-Bus
