@@ -1,0 +1,26 @@
+#pragma once
+
+#include "windows_api.h"
+
+#include <string>
+
+#include "app/countdown_app.h"
+
+// The process as the start routine sees it: the command line, the string
+// table, the help box and the modal run of the main dialog.
+class WinAppHost final : public AppHost {
+public:
+    explicit WinAppHost(HINSTANCE instance) : instance_(instance) {}
+
+    std::string CommandLine() const override;
+    LowerCaseFunction LowerCase() const override;
+    std::string LoadString(int id) const override;
+    void ShowHelpBox(const std::string& text) override;
+    void InitCommonControls() override;
+    void SetRegistryKey(const std::string& root) override { registryRoot_ = root; }
+    void RunMainDialog() override;
+
+private:
+    HINSTANCE instance_;
+    std::string registryRoot_;
+};

@@ -1,0 +1,134 @@
+#include "dialog_window_host.h"
+
+
+#include "ansi_text.h"
+
+namespace {
+
+// The chooser's hook: present only because the Explorer-style chooser with
+// a hook is the one the program has always shown; it changes nothing.
+UINT_PTR CALLBACK ChooserHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+}  // namespace
+
+std::string DialogWindowHost::GetItemText(int id) const {
+    HWND item = GetDlgItem(dialog_, id);
+    if (!item) return {};
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(item)) + 1, '\0');
+    const UINT n = GetDlgItemTextA(dialog_, id, text.data(), static_cast<int>(text.size()));
+    text.resize(n);
+    return text;
+}
+
+void DialogWindowHost::SetItemText(int id, const std::string& text) {
+    SetDlgItemTextA(dialog_, id, text.c_str());
+}
+
+bool DialogWindowHost::IsDlgButtonChecked(int id) const {
+    return ::IsDlgButtonChecked(dialog_, id) == BST_CHECKED;
+}
+
+void DialogWindowHost::CheckDlgButton(int id, bool checked) {
+    ::CheckDlgButton(dialog_, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void DialogWindowHost::EnableItem(int id, bool enabled) {
+    EnableWindow(GetDlgItem(dialog_, id), enabled ? TRUE : FALSE);
+}
+
+COleDateTime DialogWindowHost::GetPickerTime(int id) const {
+    SYSTEMTIME st{};
+    if (SendDlgItemMessageA(dialog_, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) !=
+        GDT_VALID) {
+        COleDateTime none;
+        none.m_status = COleDateTime::invalid;
+        return none;
+    }
+    return COleDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+}
+
+void DialogWindowHost::FocusAndSelectAll(int id) {
+    HWND item = GetDlgItem(dialog_, id);
+    SetFocus(item);
+    SendMessageA(item, EM_SETSEL, 0, -1);
+}
+
+void DialogWindowHost::SetTimer(unsigned id, unsigned periodMs) {
+    ::SetTimer(dialog_, id, periodMs, nullptr);
+}
+
+void DialogWindowHost::KillTimer(unsigned id) { ::KillTimer(dialog_, id); }
+
+void DialogWindowHost::MessageBox(const std::string& text) {
+    MessageBoxA(dialog_, text.c_str(), applicationName_.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::optional<std::string> DialogWindowHost::ChooseFile() {
+    char file[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    // The record's first form, as wide as the build's pointers make it.
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = dialog_;
+    ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK;
+    ofn.lpfnHook = ChooserHook;
+    if (!GetOpenFileNameA(&ofn)) return std::nullopt;
+    return std::string(file);
+}
+
+void DialogWindowHost::ShowWindow(int showCmd) { ::ShowWindow(dialog_, showCmd); }
+
+WindowPlacement DialogWindowHost::GetWindowPlacement() const {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ::GetWindowPlacement(dialog_, &wp);
+    WindowPlacement p;
+    p.length = WindowPlacement::kSize;
+    p.flags = wp.flags;
+    p.showCmd = wp.showCmd;
+    p.minX = wp.ptMinPosition.x;
+    p.minY = wp.ptMinPosition.y;
+    p.maxX = wp.ptMaxPosition.x;
+    p.maxY = wp.ptMaxPosition.y;
+    p.normalLeft = wp.rcNormalPosition.left;
+    p.normalTop = wp.rcNormalPosition.top;
+    p.normalRight = wp.rcNormalPosition.right;
+    p.normalBottom = wp.rcNormalPosition.bottom;
+    return p;
+}
+
+void DialogWindowHost::SetWindowPlacement(const WindowPlacement& p) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.flags = p.flags;
+    wp.showCmd = p.showCmd;
+    wp.ptMinPosition = {p.minX, p.minY};
+    wp.ptMaxPosition = {p.maxX, p.maxY};
+    wp.rcNormalPosition = {p.normalLeft, p.normalTop, p.normalRight, p.normalBottom};
+    ::SetWindowPlacement(dialog_, &wp);
+}
+
+void DialogWindowHost::TrimSystemMenu() {
+    if (HMENU menu = GetSystemMenu(dialog_, FALSE)) {
+        RemoveMenu(menu, 2, MF_BYPOSITION);
+        RemoveMenu(menu, 3, MF_BYPOSITION);
+    }
+}
+
+void DialogWindowHost::SetWindowIcons() {
+    SendMessageA(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageA(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+}
+
+void DialogWindowHost::EndDialog(int result) { ::EndDialog(dialog_, result); }
+
+void DialogWindowHost::PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
+
+std::string DialogWindowHost::CommandLine() const { return GetCommandLineA(); }
+
+std::string DialogWindowHost::ExecutablePath() const { return ModulePath(); }
+
+LowerCaseFunction DialogWindowHost::LowerCase() const { return AnsiLowerCase; }

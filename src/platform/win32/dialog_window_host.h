@@ -1,0 +1,44 @@
+#pragma once
+
+#include "windows_api.h"
+
+#include "ui/dialog_host.h"
+
+// The dialog's window as the core sees it: controls by id, timers, boxes,
+// placement and the process, all through the window's own handle.
+class DialogWindowHost final : public DialogHost {
+public:
+    DialogWindowHost(std::string applicationName, HICON icon)
+        : applicationName_(std::move(applicationName)), icon_(icon) {}
+
+    void Attach(HWND dialog) { dialog_ = dialog; }
+    HWND Window() const { return dialog_; }
+
+    std::string GetItemText(int id) const override;
+    void SetItemText(int id, const std::string& text) override;
+    bool IsDlgButtonChecked(int id) const override;
+    void CheckDlgButton(int id, bool checked) override;
+    void EnableItem(int id, bool enabled) override;
+    COleDateTime GetPickerTime(int id) const override;
+    void FocusAndSelectAll(int id) override;
+    void SetTimer(unsigned id, unsigned periodMs) override;
+    void KillTimer(unsigned id) override;
+    void MessageBox(const std::string& text) override;
+    std::optional<std::string> ChooseFile() override;
+    void ShowWindow(int showCmd) override;
+    WindowPlacement GetWindowPlacement() const override;
+    void SetWindowPlacement(const WindowPlacement& placement) override;
+    void TrimSystemMenu() override;
+    void SetWindowIcons() override;
+    void EndDialog(int result) override;
+    void PostQuitMessage(int exitCode) override;
+    std::string CommandLine() const override;
+    std::string ExecutablePath() const override;
+    char PathSeparator() const override { return '\\'; }
+    LowerCaseFunction LowerCase() const override;
+
+private:
+    std::string applicationName_;
+    HICON icon_;
+    HWND dialog_ = nullptr;
+};

@@ -1,0 +1,15 @@
+// Velkin.exe: wires the process to the core's start routine.
+#include "windows_api.h"
+
+#include "app/countdown_app.h"
+#include "app_host.h"
+
+namespace {
+CCountdownApp theApp;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    WinAppHost host(instance);
+    theApp.InitInstance(host);
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "windows_api.h"
+
+#include <cstdint>
+#include <functional>
+
+#include "tray/tray_shell.h"
+
+// The notification area through Shell_NotifyIconA, with the first (V1) form
+// of the icon record, and a hidden popup window that receives the icon's
+// callback message.
+class NotifyTray final : public TrayShell {
+public:
+    using Callback = std::function<long(std::uintptr_t wParam, std::uintptr_t lParam)>;
+
+    NotifyTray(HINSTANCE instance, HICON icon);
+    ~NotifyTray() override;
+    NotifyTray(const NotifyTray&) = delete;
+    NotifyTray& operator=(const NotifyTray&) = delete;
+
+    // The dialog: owner of the popup menu, brought forward, and where the
+    // callback message goes.
+    void Attach(HWND dialog, Callback onCallback);
+
+    bool HasNotificationArea() const override;
+    unsigned CallbackMessage() const override;
+    void CreateHiddenWindow() override;
+    void DestroyHiddenWindow() override;
+    bool NotifyIcon(TrayRequest request, const NotifyIconData& data) override;
+    std::optional<TrayMenu> LoadPopupMenu(unsigned menuId) override;
+    void SetForegroundWindow() override;
+    int TrackPopupMenu(const TrayMenu& menu, unsigned defaultPosition) override;
+    void PostNullMessage() override;
+
+    HWND HiddenWindow() const { return hidden_; }
+    // The record handed to the shell last, as it was handed.
+    const NOTIFYICONDATAA& LastRecord() const { return last_; }
+
+    static constexpr const char* kWindowClass = "VelkinTrayWindow";
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HINSTANCE instance_;
+    HICON icon_;
+    HWND dialog_ = nullptr;
+    HWND hidden_ = nullptr;
+    Callback onCallback_;
+    NOTIFYICONDATAA last_{};
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "windows_api.h"
+
+#include <functional>
+
+#include "countdown/alert_ports.h"
+
+// Opens the run text with its registered handler: the whole text is the file
+// name, never split into a program and arguments.
+class ShellOpener final : public Shell {
+public:
+    explicit ShellOpener(std::function<HWND()> owner) : owner_(std::move(owner)) {}
+    void Open(const std::string& target) override;
+
+private:
+    std::function<HWND()> owner_;
+};
+
+// A system sound name first, a file second, the default sound last; a new
+// sound stops the one still playing.
+class AsyncSound final : public Sound {
+public:
+    void Play(const std::string& name) override;
+};

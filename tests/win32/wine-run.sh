@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, in a Wine prefix of its own:
+#   wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
+# Creates the prefix on first use (once, under a lock, so parallel tests can
+# share it), keeps a persistent wine server for it, and gives the program a
+# display of its own when there is none. The program's exit status is ours.
+set -uo pipefail
+
+prefix=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/velkin/wine-prefix}
+if [ "${1:-}" = --prefix ]; then
+  prefix=$2
+  shift 2
+fi
+[ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGS...]" >&2; exit 2; }
+
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
+
+# A display of our own when the caller has none (the shared desktop session
+# normally provides one, with a tray host).
+if [ -z "${DISPLAY:-}" ]; then
+  fifo_dir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$fifo_dir"' EXIT
+  for _ in $(seq 100); do
+    [ -s "$fifo_dir/display" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=:$(cat "$fifo_dir/display")
+fi
+
+# The server must not inherit our pipes, or a pipe reader waits for it forever.
+start_server() { wineserver -p </dev/null >/dev/null 2>&1; }
+
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
+if [ ! -f "$prefix/.velkin-ready" ]; then
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  start_server
+  wineboot -i </dev/null >/dev/null 2>&1
+  # Without a window manager every hide would wait two seconds for one.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+  wineserver -k
+  wineserver -w
+  touch "$prefix/.velkin-ready"
+fi
+start_server
+flock -u 9
+exec 9>&-
+
+# Console output of a Windows program ends its lines with CR LF; drop the CR
+# so that line-based readers (test discovery) see plain names.
+wine "$@" </dev/null | sed -u 's/\r$//'
+exit "${PIPESTATUS[0]}"
