@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "countdown/alert_ports.h"
+
+// Sounds through libcanberra (its PulseAudio backend on a normal desktop).
+// A name is tried as a sound-theme event first, then as a file; when neither
+// plays, the theme's default does. The calls run on a thread of their own,
+// so a slow or stuck sound server never holds up the dialog; a new sound
+// stops the one still playing.
+class CanberraSound final : public Sound {
+public:
+    explicit CanberraSound(const std::string& applicationName);
+    ~CanberraSound() override;
+    CanberraSound(const CanberraSound&) = delete;
+    CanberraSound& operator=(const CanberraSound&) = delete;
+
+    void Play(const std::string& name) override;
+
+    struct Worker;
+
+private:
+    std::shared_ptr<Worker> worker_;
+};

@@ -1,0 +1,33 @@
+#include "desktop_shell.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+// The program the text names: an executable file by its path, or a bare
+// program name found on PATH, as the opener of the template's home platform
+// finds one. Empty when the text names no program.
+QString ProgramNamedBy(const QString& text) {
+    const QFileInfo file(text);
+    if (file.isFile() && file.isExecutable()) return file.absoluteFilePath();
+    if (!text.contains(QLatin1Char('/')) && !file.exists()) {
+        return QStandardPaths::findExecutable(text);
+    }
+    return {};
+}
+
+}  // namespace
+
+void DesktopShell::Open(const std::string& target) {
+    const QString text = QString::fromUtf8(target.data(), static_cast<qsizetype>(target.size()));
+    const QString program = ProgramNamedBy(text);
+    // A file with the executable bit that is no program (a document on a
+    // disk that marks every file so) goes to the opener instead.
+    if (!program.isEmpty() && QProcess::startDetached(program, {})) return;
+    QDesktopServices::openUrl(QUrl::fromUserInput(text, QDir::currentPath()));
+}

@@ -1,0 +1,42 @@
+#include "dialog_session.h"
+
+#include <QCoreApplication>
+
+DialogSession::DialogSession(const AppInfo& app)
+    : app_(app),
+      host_(window_, app_),
+      profile_(app_.organization, app_.name),
+      sound_(app_.name.toStdString()),
+      tray_(window_, app_.icon),
+      dlg_(DialogPorts{host_, profile_, clock_, shell_, sound_, tray_}) {
+    window_.Attach(&dlg_);
+    tray_.SetCallback([this](std::uintptr_t wParam, std::uintptr_t lParam) {
+        dlg_.OnTrayCallback(wParam, lParam);
+    });
+}
+
+DialogSession::~DialogSession() { Close(); }
+
+void DialogSession::Open() {
+    dlg_.OnInitDialog();
+    // The focus starts on the first control in Tab order.
+    window_.Control(IDC_TIME_PICKER)->setFocus(Qt::OtherFocusReason);
+    // A modal run shows its dialog by itself; the hold decides whether that
+    // takes effect. When nothing placed the window, Qt centres it on screen.
+    window_.show();
+}
+
+int DialogSession::Run() {
+    QObject::connect(&window_, &CountdownWindow::runEnded, qApp,
+                     [](int exitCode) { QCoreApplication::exit(exitCode); });
+    return QCoreApplication::exec();
+}
+
+void DialogSession::Close() {
+    if (closed_) return;
+    closed_ = true;
+    window_.hide();
+    // The tray object goes first, taking the icon with it.
+    dlg_.DestroyWindow();
+    window_.Attach(nullptr);
+}

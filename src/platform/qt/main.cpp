@@ -1,0 +1,19 @@
+// Velkin's Linux program: the Qt frontend around the portable core.
+#include <QApplication>
+
+#include "app/countdown_app.h"
+#include "app_startup.h"
+#include "qt_app_host.h"
+
+namespace {
+CCountdownApp theApp;
+}
+
+int main(int argc, char** argv) {
+    // Taken before QApplication removes the options it knows.
+    const std::string commandLine = JoinArguments(argc, argv);
+    QApplication application(argc, argv);
+    QtAppHost host(GatherAppInfo(commandLine));
+    theApp.InitInstance(host);
+    return 0;
+}

@@ -1,0 +1,69 @@
+#include "settings_profile.h"
+
+#include <QByteArray>
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Key(std::string_view section, std::string_view entry) {
+    return FromUtf8(section) + QLatin1Char('/') + FromUtf8(entry);
+}
+
+}  // namespace
+
+SettingsProfile::SettingsProfile(const QString& organization, const QString& application)
+    : settings_(QSettings::NativeFormat, QSettings::UserScope, organization, application) {}
+
+QVariant SettingsProfile::Read(std::string_view section, std::string_view entry) {
+    return settings_.value(Key(section, entry));
+}
+
+bool SettingsProfile::Write(std::string_view section, std::string_view entry,
+                            const QVariant& value) {
+    settings_.setValue(Key(section, entry), value);
+    settings_.sync();
+    return settings_.status() == QSettings::NoError;
+}
+
+int SettingsProfile::GetProfileInt(std::string_view section, std::string_view entry,
+                                   int defaultValue) {
+    const QVariant value = Read(section, entry);
+    if (!value.isValid() || value.typeId() == QMetaType::QByteArray) return defaultValue;
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    return ok ? number : defaultValue;
+}
+
+std::string SettingsProfile::GetProfileString(std::string_view section, std::string_view entry,
+                                              std::string_view defaultValue) {
+    const QVariant value = Read(section, entry);
+    if (!value.isValid() || value.typeId() == QMetaType::QByteArray) return std::string(defaultValue);
+    return value.toString().toUtf8().toStdString();
+}
+
+std::optional<std::vector<std::uint8_t>> SettingsProfile::GetProfileBinary(std::string_view section,
+                                                                           std::string_view entry) {
+    const QVariant value = Read(section, entry);
+    if (value.typeId() != QMetaType::QByteArray) return std::nullopt;
+    const QByteArray bytes = value.toByteArray();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool SettingsProfile::WriteProfileInt(std::string_view section, std::string_view entry, int value) {
+    return Write(section, entry, value);
+}
+
+bool SettingsProfile::WriteProfileString(std::string_view section, std::string_view entry,
+                                         std::string_view value) {
+    return Write(section, entry, FromUtf8(value));
+}
+
+bool SettingsProfile::WriteProfileBinary(std::string_view section, std::string_view entry,
+                                         const std::vector<std::uint8_t>& data) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data.data()),
+                           static_cast<qsizetype>(data.size()));
+    return Write(section, entry, bytes);
+}
