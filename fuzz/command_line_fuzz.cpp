@@ -1,0 +1,31 @@
+// Any bytes as the command line and as the executable's path.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/command_line.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const std::string path = input.ConsumeRandomLengthString();
+    const std::string commandLine = input.ConsumeRemainingBytesAsString();
+
+    const std::string normalized = NormalizeCommandLine(commandLine);
+    if (normalized.size() > commandLine.size()) std::abort();
+    if (normalized.find('-') != std::string::npos) std::abort();
+    // Text cut at its first "/" stays as it is when normalised again.
+    if (normalized.starts_with('/') && NormalizeCommandLine(normalized) != normalized) std::abort();
+    const bool help = HasSwitch(normalized, kSwitchHelp);
+    const bool minimized = HasSwitch(normalized, kSwitchMinimized);
+    if (help && normalized.find("/?") == std::string::npos) std::abort();
+    (void)minimized;
+
+    const std::string name = ApplicationNameFromPath(path);
+    if (name.find_first_of("/\\") != std::string::npos) std::abort();
+    if (name.size() > path.size()) std::abort();
+    (void)DefaultSoundPath(path, '/');
+    (void)DefaultSoundPath(path, '\\');
+    return 0;
+}
