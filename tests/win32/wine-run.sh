@@ -11,6 +11,7 @@ if [ "${1:-}" = --prefix ]; then
   prefix=$2
   shift 2
 fi
+prefix=$(realpath -m "$prefix")
 [ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGS...]" >&2; exit 2; }
 
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "countdown_window.h"
+#include "windows_api.h"
+
+// Every message box of this thread: its caption and text are recorded and
+// the box is closed with OK as soon as it is activated.
+class MessageBoxCatcher {
+public:
+    struct Box {
+        std::string caption;
+        std::string text;
+        HWND owner;
+        bool hasIcon;
+    };
+
+    MessageBoxCatcher();
+    ~MessageBoxCatcher();
+    MessageBoxCatcher(const MessageBoxCatcher&) = delete;
+    MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
+
+    const std::vector<Box>& Boxes() const { return boxes_; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    HHOOK hook_;
+    std::vector<Box> boxes_;
+};
+
+// Runs the real dialog, modeless, in this process, from the real resources.
+// The profile lives under this test program's own name.
+class DialogFixture : public ::testing::Test {
+public:
+    static std::string ApplicationKey();  // Software\Tandrel Software\<this program>
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void Open();
+    void Close();
+    HWND Dlg() const { return window_->Window(); }
+    HWND Item(int id) const { return GetDlgItem(Dlg(), id); }
+    CountdownWindow& Window() { return *window_; }
+
+    std::string Text(int id) const;
+    void Type(int id, const std::string& text);  // as the user would: EN_CHANGE follows
+    void Click(int id);                          // the button's click notification
+    void SetCheck(int id, bool checked);
+
+    // Dispatches messages (dialog keys included) until the condition holds
+    // or the deadline passes; returns the condition's last value.
+    bool PumpUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds deadline = std::chrono::milliseconds(5000));
+    void PumpFor(std::chrono::milliseconds duration);
+
+    static void DeleteProfile();
+
+    MessageBoxCatcher boxes_;
+    bool quitPosted_ = false;
+
+private:
+    std::unique_ptr<CountdownWindow> window_;
+};
+
+// A value read back from the registry, kind and bytes as stored.
+struct StoredValue {
+    DWORD type = 0;
+    std::vector<unsigned char> bytes;
+    std::string AsText() const;
+    long AsInt() const;
+};
+bool ReadStoredValue(const std::string& section, const std::string& name, StoredValue& out);
