@@ -1,0 +1,72 @@
+// Looks at and drives another process's windows for the end-to-end test:
+//   probe wait TITLE MS        a visible top-level window with this title appears
+//   probe gone TITLE MS        no window with this title is left
+//   probe text TITLE           prints the texts of its static controls
+//   probe press TITLE ID       posts the command ID to it
+//   probe tray-menu CHOICE MS  right-clicks the program's tray icon (through its
+//                              callback) and picks menu item CHOICE (0-based)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool WaitFor(bool (*done)(const char*), const char* arg, DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    while (!done(arg)) {
+        if (GetTickCount() > end) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+bool Visible(const char* title) {
+    HWND w = FindWindowA(nullptr, title);
+    return w && IsWindowVisible(w);
+}
+
+bool Gone(const char* title) { return FindWindowA(nullptr, title) == nullptr; }
+
+bool MenuOpen(const char*) {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu && IsWindowVisible(menu);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const char* command = argv[1];
+    const char* arg = argv[2];
+    if (!std::strcmp(command, "wait") && argc == 4) return WaitFor(Visible, arg, std::atoi(argv[3])) ? 0 : 1;
+    if (!std::strcmp(command, "gone") && argc == 4) return WaitFor(Gone, arg, std::atoi(argv[3])) ? 0 : 1;
+    if (!std::strcmp(command, "text")) {
+        HWND w = FindWindowA(nullptr, arg);
+        if (!w) return 1;
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            char cls[32] = {}, text[1024] = {};
+            GetClassNameA(c, cls, sizeof cls);
+            if (lstrcmpiA(cls, "Static")) continue;
+            SendMessageA(c, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+            if (*text) std::printf("%s\n", text);
+        }
+        return 0;
+    }
+    if (!std::strcmp(command, "press") && argc == 4) {
+        HWND w = FindWindowA(nullptr, arg);
+        return w && PostMessageA(w, WM_COMMAND, std::atoi(argv[3]), 0) ? 0 : 1;
+    }
+    if (!std::strcmp(command, "tray-menu") && argc == 4) {
+        HWND tray = FindWindowA("VelkinTrayWindow", nullptr);
+        if (!tray) return 1;
+        PostMessageA(tray, RegisterWindowMessageA("Mervok tray notification"), 129, WM_RBUTTONUP);
+        if (!WaitFor(MenuOpen, nullptr, std::atoi(argv[3]))) return 1;
+        HWND menu = FindWindowA("#32768", nullptr);
+        for (int i = 0; i <= std::atoi(arg); ++i) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+        return 0;
+    }
+    return 2;
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# End to end: the real Velkin.exe under Wine, on a display with a tray host.
+#   smoke.sh WINE_RUN PREFIX VELKIN_EXE PROBE_EXE
+set -uo pipefail
+wine_run=$1 prefix=$2 velkin=$3 probe=$4
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=:$(cat "$work/display")
+fi
+# A tray host, unless the desktop session already has one.
+if [ "$(xdotool search --classname trayer 2>/dev/null | wc -l)" -eq 0 ]; then
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 0.5
+fi
+
+run() { "$wine_run" --prefix "$prefix" "$@"; }
+key='HKCU\Software\Tandrel Software\Velkin'
+run reg delete "$key" /f >/dev/null 2>&1
+
+echo "--- /? shows the help box and touches no profile"
+run "$velkin" "/?" &
+app=$!
+run "$probe" wait Velkin 20000 || fail "no help box"
+run "$probe" text Velkin | tee "$work/help.txt"
+grep -q 'The following switches can be used with "Velkin Version 1.0.0.1"' "$work/help.txt" || fail "help text"
+run "$probe" press Velkin 1 || fail "cannot close the help box"
+wait $app; status=$?
+[ $status -eq 0 ] || fail "help run ended with $status"
+run reg query "$key" >/dev/null 2>&1 && fail "the help box wrote a profile key"
+
+echo "--- a plain start shows the dialog and docks the icon"
+run "$velkin" &
+app=$!
+run "$probe" wait "Varez Velkin" 20000 || fail "no dialog"
+docked=0
+for _ in $(seq 50); do
+  for tray in $(xdotool search --classname trayer 2>/dev/null); do
+    children=$(xwininfo -id "$tray" -children 2>/dev/null | sed -n 's/^ *\([0-9]*\) child.*/\1/p')
+    [ "${children:-0}" -gt 0 ] && docked=1
+  done
+  [ $docked -eq 1 ] && break
+  sleep 0.1
+done
+[ $docked -eq 1 ] || fail "no icon docked in the tray"
+import -window root velkin-smoke.png 2>/dev/null || true  # left in the test folder to look at
+
+echo "--- Exit from the tray menu saves and ends with status 0"
+run "$probe" tray-menu 1 5000 || fail "no tray menu"
+wait $app; status=$?
+[ $status -eq 0 ] || fail "Velkin ended with $status"
+run reg query "$key\\Settings" | tr -d '\r' | tee "$work/settings.txt"
+grep -q 'Version *REG_SZ *1.1' "$work/settings.txt" || fail "no saved Version"
+grep -q 'WindowPos *REG_BINARY' "$work/settings.txt" || fail "no saved WindowPos"
+grep -q 'EnableSound *REG_DWORD *0x1' "$work/settings.txt" || fail "no saved EnableSound"
+run reg delete "$key" /f >/dev/null 2>&1
+echo "PASS"
