@@ -60,7 +60,8 @@ start() {
   export DBUS_SESSION_BUS_ADDRESS=$bus
 
   # The sound server: anonymous access on a socket of our own, one null sink.
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+  # Without DISPLAY: it would otherwise autolaunch a stray D-Bus of its own.
+  env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \
     -L "module-null-sink sink_name=ci_sink" -L "module-always-sink" \
     >"$dir/pulse.log" 2>&1 </dev/null &
@@ -96,6 +97,10 @@ tray() {
 
 case "$action" in
   start)
+    for f in "$dir"/*.pid; do
+      [ -f "$f" ] && kill -0 "$(cat "$f")" 2>/dev/null &&
+        { log "a session already runs in $dir; stop it first"; exit 1; }
+    done
     if ! start; then
       for n in trayer pulse dbus xvfb; do stop_one $n; done
       exit 1

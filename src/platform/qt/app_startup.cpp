@@ -1,6 +1,7 @@
 #include "app_startup.h"
 
 #include <QApplication>
+#include <filesystem>
 
 #include "app/command_line.h"
 
@@ -17,9 +18,12 @@ QIcon ProgramIcon() {
 }  // namespace
 
 std::string JoinArguments(int argc, char** argv) {
-    std::string line;
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0) line += ' ';
+    if (argc < 1) return {};
+    // The program by its file name only: its folders are written with "/"
+    // here, and a folder such as /media or /home/mary would read as "/m".
+    std::string line = std::filesystem::path(argv[0]).filename().string();
+    for (int i = 1; i < argc; ++i) {
+        line += ' ';
         line += argv[i];
     }
     return line;

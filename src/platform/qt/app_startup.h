@@ -8,5 +8,6 @@
 // executable and keeps the program running while its dialog is hidden.
 AppInfo GatherAppInfo(const std::string& commandLine);
 
-// The arguments joined by spaces, the program path first.
+// The command line the switches are read from: the program's file name,
+// then the arguments, joined by spaces.
 std::string JoinArguments(int argc, char** argv);

@@ -1,0 +1,389 @@
+#!/usr/bin/python3
+"""End-to-end checks of the built Velkin on a real X display with a real
+XEmbed tray host (trayer) and a real sound server, as a user would see it.
+
+Usage: velkin_e2e.py EXE SCENARIO [ARG]
+
+Needs DISPLAY (and, for sound, PULSE_SERVER and VELKIN_PULSE_SINK) from
+scripts/desktop-session.sh; exits 77 (skipped) when there is no display.
+Every run uses a home folder of its own, so scenarios can run side by side.
+"""
+import datetime
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+SKIP = 77
+
+
+class Failure(Exception):
+    pass
+
+
+def run(*args, check=False):
+    done = subprocess.run(args, capture_output=True, text=True)
+    if check and done.returncode != 0:
+        raise Failure(f"{args[0]} failed: {done.stderr.strip()}")
+    return done.stdout
+
+
+def poll(what, condition, timeout=10.0, step=0.02):
+    """The condition's first true value within the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(step)
+
+
+class Program:
+    """One run of Velkin with a home of its own."""
+
+    def __init__(self, exe, args=(), env_extra=None, profile=None):
+        self.home = tempfile.mkdtemp(prefix="velkin-e2e-")
+        self.config = os.path.join(self.home, ".config")
+        self.profile_path = os.path.join(self.config, "Tandrel Software", "Velkin.conf")
+        if profile is not None:
+            os.makedirs(os.path.dirname(self.profile_path))
+            with open(self.profile_path, "w", encoding="utf-8") as f:
+                f.write(profile)
+        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=self.config,
+                   XDG_RUNTIME_DIR=os.path.join(self.home, "run"))
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        env.pop("QT_QPA_PLATFORM", None)
+        env.update(env_extra or {})
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([exe, *args], env=env, cwd=self.home,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        text=True)
+
+    def windows(self, name=None):
+        args = ["xdotool", "search", "--pid", str(self.process.pid)]
+        if name is not None:
+            # Both conditions: xdotool's default is either of them.
+            args += ["--all", "--name", "^" + re.escape(name) + "$"]
+        return [int(w) for w in run(*args).split()]
+
+    def docked_icon(self):
+        """The icon's window once a tray host has taken it in."""
+        for w in self.windows():
+            info = run("xwininfo", "-id", str(w), "-tree")
+            parent = re.search(r"Parent window id: (\S+) (.*)", info)
+            if parent and "(the root window)" not in parent.group(2) and \
+                    "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
+                return w
+        return None
+
+    def viewable(self, name):
+        for w in self.windows(name):
+            if "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
+                return w
+        return None
+
+    def wait_exit(self, timeout=10.0):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def geometry(window):
+    info = run("xwininfo", "-id", str(window))
+    get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+    return get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height")
+
+
+def screenshot(name):
+    folder = os.environ.get("VELKIN_SHOTS") or os.path.join(tempfile.gettempdir(), "velkin-shots")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name + ".png")
+    run("import", "-window", "root", path)
+    print("screenshot:", path)
+
+
+def popup_menu(before):
+    """The override-redirect popup that appeared since `before` (window ids)."""
+    ids = set(int(w) for w in run("xdotool", "search", "--onlyvisible", "--name", "").split())
+    for w in ids - before:
+        attrs = run("xwininfo", "-id", str(w))
+        if "Map State: IsViewable" in attrs and "Override Redirect State: yes" in attrs:
+            return w
+    return None
+
+
+def open_tray_menu(program, icon):
+    before = set(int(w) for w in run("xdotool", "search", "--onlyvisible", "--name", "").split())
+    run("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3", check=True)
+    return poll("the tray menu", lambda: popup_menu(before), timeout=5)
+
+
+def choose_menu_item(menu, index, count=2):
+    x, y, w, h = geometry(menu)
+    # Items are of equal height between the menu's small top and bottom margins.
+    row = h / count
+    run("xdotool", "mousemove", str(x + w // 2), str(int(y + row * index + row / 2)), check=True)
+    time.sleep(0.15)
+    run("xdotool", "click", "1", check=True)
+
+
+def read_profile(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def ini_text(value):
+    return '"' + value.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def finished_profile(**settings):
+    """A profile whose running countdown passed its stop time a minute ago:
+    the program finishes it one second after it starts."""
+    stop = datetime.datetime.now() - datetime.timedelta(minutes=1)
+    lines = ["[StopDate]", "ButtonMode=2", "LoadDate=1", f"Hour={stop.hour}",
+             f"Minute={stop.minute}", f"Second={stop.second}", f"Year={stop.year}",
+             f"Month={stop.month}", f"Day={stop.day}", "", "[Settings]"]
+    for key, value in settings.items():
+        lines.append(f"{key}={value if isinstance(value, int) else ini_text(value)}")
+    return "\n".join(lines) + "\n"
+
+
+# --- scenarios ---------------------------------------------------------------
+
+def scenario_start_and_exit(exe):
+    """Icon docks, the dialog shows after its hold, the tray menu's Exit ends
+    the program with status 0 and leaves a profile. Started from a folder
+    whose name begins with m, which must not read as "/m"."""
+    folder = tempfile.mkdtemp(prefix="velkin-music-")
+    link = os.path.join(folder, "music", "Velkin")
+    os.makedirs(os.path.dirname(link))
+    os.symlink(os.path.abspath(exe), link)
+    p = Program(link)
+    try:
+        icon = poll("the docked icon", p.docked_icon)
+        dialog = poll("the dialog", lambda: p.viewable("Varez Velkin"))
+        x, y, w, h = geometry(dialog)
+        if w < 300 or h < 300:
+            raise Failure(f"the dialog is only {w}x{h}")
+        time.sleep(0.3)
+        screenshot("dialog")
+        menu = open_tray_menu(p, icon)
+        screenshot("tray-menu")
+        choose_menu_item(menu, 1)
+        status = p.wait_exit()
+        if status != 0:
+            raise Failure(f"exit status {status}")
+        profile = read_profile(p.profile_path)
+        if "Version=1.1" not in profile or not re.search(r'WindowPos="?@ByteArray\(', profile):
+            raise Failure("the profile lacks the saved settings:\n" + profile)
+    finally:
+        p.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def scenario_minimized_start(exe):
+    """With /m only the icon shows; a double-click on it restores the dialog."""
+    p = Program(exe, ["/m"])
+    try:
+        icon = poll("the docked icon", p.docked_icon)
+        time.sleep(0.5)  # well past the start-up hold
+        if p.viewable("Varez Velkin"):
+            raise Failure("the dialog showed despite /m")
+        run("xdotool", "mousemove", "--window", str(icon), "11", "15",
+            "click", "--repeat", "2", "--delay", "80", "1", check=True)
+        poll("the restored dialog", lambda: p.viewable("Varez Velkin"), timeout=5)
+        # Restore from the menu works too once the dialog is closed again.
+        menu = open_tray_menu(p, icon)
+        choose_menu_item(menu, 0)
+        if not p.viewable("Varez Velkin"):
+            raise Failure("Restore did not keep the dialog shown")
+    finally:
+        p.stop()
+
+
+def scenario_help_box(exe):
+    """/? shows the help box only, ends with 0 after OK, writes no profile."""
+    p = Program(exe, ["/?"])
+    try:
+        box = poll("the help box", lambda: p.viewable("Velkin"))
+        if p.docked_icon() or p.viewable("Varez Velkin"):
+            raise Failure("/? started more than the help box")
+        time.sleep(0.2)
+        screenshot("help-box")
+        # Through the keyboard itself (XTEST), never sent to the window: a key
+        # sent to a window that closes on its press stays down for the server.
+        run("xdotool", "windowfocus", str(box), check=True)
+        time.sleep(0.1)
+        run("xdotool", "key", "Return", check=True)
+        status = p.wait_exit()
+        if status != 0:
+            raise Failure(f"exit status {status}")
+        if os.path.exists(os.path.dirname(p.profile_path)):
+            raise Failure("/? created a profile")
+    finally:
+        p.stop()
+
+
+def scenario_tray_restart(exe):
+    """The tray host goes away and comes back: the icon docks again."""
+    session = os.environ.get("VELKIN_SESSION_DIR")
+    if not session:
+        print("no VELKIN_SESSION_DIR: the tray host is not ours to restart")
+        sys.exit(SKIP)
+    p = Program(exe, ["/m"])
+    try:
+        poll("the docked icon", p.docked_icon)
+        with open(os.path.join(session, "trayer.pid")) as f:
+            tray_pid = int(f.read())
+        os.kill(tray_pid, signal.SIGTERM)
+        poll("the icon leaving the dead tray", lambda: not p.docked_icon(), timeout=5)
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                              "..", "..", "scripts", "desktop-session.sh")
+        subprocess.run([script, "tray", session], check=True, stderr=subprocess.DEVNULL)
+        poll("the icon back in the new tray", p.docked_icon, timeout=10)
+    finally:
+        p.stop()
+
+
+def record_while(action, seconds_after=2.5):
+    """Records the null sink's monitor around an action; the peak amplitude."""
+    sink = os.environ.get("VELKIN_PULSE_SINK")
+    if not os.environ.get("PULSE_SERVER") or not sink:
+        print("no private sound server (PULSE_SERVER, VELKIN_PULSE_SINK)")
+        sys.exit(SKIP)
+    raw = tempfile.NamedTemporaryFile(suffix=".raw", delete=False)
+    recorder = subprocess.Popen(["parec", f"--device={sink}.monitor", "--format=s16le",
+                                 "--rate=48000", "--channels=2"], stdout=raw)
+    try:
+        time.sleep(1.5)  # the idle monitor loses the first moments
+        action()
+        time.sleep(seconds_after)
+    finally:
+        recorder.terminate()
+        recorder.wait()
+        raw.close()
+    stat = subprocess.run(["sox", "-t", "raw", "-r", "48000", "-e", "signed", "-b", "16",
+                           "-c", "2", raw.name, "-n", "stat"], capture_output=True, text=True)
+    os.unlink(raw.name)
+    peak = re.search(r"Maximum amplitude:\s+([\d.]+)", stat.stderr)
+    if not peak:
+        raise Failure("sox could not read the recording: " + stat.stderr)
+    return float(peak.group(1))
+
+
+def scenario_sound(exe, name):
+    """A countdown finishes and its sound reaches the sound server: the
+    default alarm.wav, a sound-theme name, or an unknown name (the theme's
+    default sound then)."""
+    settings = {"Version": "1.1", "EnableSound": 1}
+    if name != "default":
+        settings["Sound"] = name
+    programs = []
+
+    def start():
+        programs.append(Program(exe, ["/m"], profile=finished_profile(**settings)))
+
+    try:
+        peak = record_while(start, seconds_after=3.0)
+        print(f"peak amplitude {peak}")
+        if peak < 0.05:
+            raise Failure(f"the finish was silent (peak {peak})")
+    finally:
+        for p in programs:
+            p.stop()
+
+
+def scenario_open(exe, kind):
+    """The run text reaches the desktop's opener as one argument, unchanged;
+    an executable file is started with no arguments."""
+    work = tempfile.mkdtemp(prefix="velkin-open-")
+    record = os.path.join(work, "record.json")
+    recorder = ("#!/usr/bin/python3\nimport json, sys\n"
+                f"json.dump(sys.argv[1:], open({record!r}, 'w'))\n")
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    opener = os.path.join(bin_dir, "xdg-open")
+    with open(opener, "w") as f:
+        f.write(recorder)
+    os.chmod(opener, 0o755)
+
+    if kind == "address":
+        text = "https://example.com/search?q=tea%20time&x='1';y=$(true)#top"
+        expect = lambda args: args == [text]
+    elif kind == "document":
+        text = os.path.join(work, "my notes; $(touch pwned) 'q' & more.txt")
+        open(text, "w").close()
+        expect = lambda args: (len(args) == 1 and args[0].startswith("file://") and
+                               urllib.parse.unquote(urllib.parse.urlparse(args[0]).path) == text)
+    elif kind == "program":
+        text = os.path.join(work, "a program with spaces")
+        with open(text, "w") as f:
+            f.write(recorder)
+        os.chmod(text, 0o755)
+        expect = lambda args: args == []
+    else:
+        raise Failure("unknown kind " + kind)
+
+    p = Program(exe, ["/m"],
+                env_extra={"PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")},
+                profile=finished_profile(Version="1.1", EnableSound=0, EnableLink=1, Run=text))
+    try:
+        poll("the opened text", lambda: os.path.exists(record) and os.path.getsize(record) > 0)
+        time.sleep(0.1)
+        with open(record) as f:
+            args = json.load(f)
+        if not expect(args):
+            raise Failure(f"the opener got {args!r} for {text!r}")
+        if os.path.exists(os.path.join(p.home, "pwned")) or os.path.exists("pwned"):
+            raise Failure("the text went through a shell")
+    finally:
+        p.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+SCENARIOS = {
+    "start-and-exit": scenario_start_and_exit,
+    "minimized-start": scenario_minimized_start,
+    "help-box": scenario_help_box,
+    "tray-restart": scenario_tray_restart,
+    "sound": scenario_sound,
+    "open": scenario_open,
+}
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[2] not in SCENARIOS:
+        sys.exit(__doc__)
+    if not os.environ.get("DISPLAY"):
+        print("no DISPLAY: start scripts/desktop-session.sh first")
+        sys.exit(SKIP)
+    exe, scenario = sys.argv[1], sys.argv[2]
+    try:
+        SCENARIOS[scenario](exe, *sys.argv[3:])
+    except Failure as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
