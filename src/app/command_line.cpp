@@ -1,0 +1,67 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+
+std::string AsciiLowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+std::string NormalizeCommandLine(std::string_view commandLine, LowerCaseFunction lowerCase) {
+    // Without any "/" the program path itself stays in, so a "-m" in a
+    // folder name counts as the switch.
+    const std::size_t firstSlash = commandLine.find('/');
+    if (firstSlash != std::string_view::npos) {
+        commandLine.remove_prefix(firstSlash);
+    }
+    std::string normalized = (lowerCase != nullptr ? lowerCase : AsciiLowerCase)(commandLine);
+    std::replace(normalized.begin(), normalized.end(), '-', '/');
+    return normalized;
+}
+
+bool HasSwitch(std::string_view normalizedCommandLine, std::string_view switchText) {
+    return normalizedCommandLine.find(switchText) != std::string_view::npos;
+}
+
+std::string ApplicationNameFromPath(std::string_view executablePath) {
+    const std::size_t lastSeparator = executablePath.find_last_of("/\\");
+    if (lastSeparator != std::string_view::npos) {
+        executablePath.remove_prefix(lastSeparator + 1);
+    }
+    // A leading dot starts the name, not an extension: ".velkin" keeps its
+    // name rather than giving an empty profile key and caption.
+    const std::size_t lastDot = executablePath.rfind('.');
+    if (lastDot != std::string_view::npos && lastDot > 0) {
+        executablePath = executablePath.substr(0, lastDot);
+    }
+    return std::string(executablePath);
+}
+
+std::string DefaultSoundPath(std::string_view executablePath, char separator) {
+    const std::size_t lastSeparator = executablePath.rfind(separator);
+    if (lastSeparator == std::string_view::npos) {
+        // A bare file name: the sound is looked up beside it, in the
+        // current folder.
+        return "alarm.wav";
+    }
+    std::string path(executablePath.substr(0, lastSeparator));
+    path += separator;
+    path += "alarm.wav";
+    return path;
+}
+
+std::string BuildHelpText(std::string_view productName, std::string_view version) {
+    std::string text = "The following switches can be used with \"";
+    text += productName;
+    text += " Version ";
+    text += version;
+    text += "\"\r\n\r\n";
+    text += "/m \t Minimizes the program to the System Tray on startup.\r\n";
+    text += "/? \t Display the command line help dialog box (this dialog)";
+    return text;
+}
