@@ -27,10 +27,12 @@ struct FuzzDialog {
     }
 
     // Creates the dialog and runs its initialisation, as a frontend does; a
-    // count edit's change notification reaches the count rule.
-    void Open() {
+    // count edit's change notification reaches the count rule. The profile
+    // is the in-memory one unless another is given.
+    void Open() { Open(profile); }
+    void Open(Profile& storage) {
         dlg =
-            std::make_unique<CCountdownDlg>(DialogPorts{host, profile, clock, shell, sound, tray});
+            std::make_unique<CCountdownDlg>(DialogPorts{host, storage, clock, shell, sound, tray});
         host.onTextChanged = [this](int id) {
             if (id == IDC_DAYS || id == IDC_HOURS || id == IDC_MINUTES || id == IDC_SECONDS) {
                 dlg->OnCountChanged();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of the fuzz preset's build to at least RUNS
-# executions (default 1,000,000), all targets side by side, and prints the
-# executions and crashes of each. A crash does not end a target's run: it is
+# executions (default 1,000,000) and prints the executions and crashes of
+# each. All targets run side by side; a slow target is split over several
+# workers that share one corpus. A crash does not end a worker: it is
 # counted, its input kept, and fuzzing goes on until the executions are done.
 # Usage: fuzz/run-long.sh [RUNS]   (after: cmake --preset fuzz && cmake --build --preset fuzz)
 set -uo pipefail
@@ -9,41 +10,62 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${VELKIN_FUZZ_BUILD:-$here/../build/fuzz/fuzz}
 runs=${1:-1000000}
 out=$build/long
-mkdir -p "$out"
+cores=$(nproc)
 
 targets=()
 for t in "$build"/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build: build the fuzz preset first" >&2; exit 2; }
 
-run_target() {
-  local name=$1 done=0 crashes=0 rounds=0 log executed
-  local work=$out/$name
-  rm -rf "$work"; mkdir -p "$work/corpus" "$work/artifacts"
-  while [ "$done" -lt "$runs" ] && [ "$rounds" -lt 50 ]; do
+# Workers per target: the ones that go through a dialog or a profile file
+# run a few thousand inputs a second at most, the pure text ones far more.
+workers_for() {
+  case $1 in
+    qt_profile_fuzz) echo $(( cores > 10 ? cores - 6 : 2 )) ;;
+    settings_load_fuzz | count_text_fuzz) echo 2 ;;
+    *) echo 1 ;;
+  esac
+}
+
+# WORKER_DIR RUNS: one worker's share; writes "executions crashes".
+run_worker() {
+  local name=$1 dir=$2 share=$3 done=0 crashes=0 rounds=0 log executed status
+  mkdir -p "$dir"
+  while [ "$done" -lt "$share" ] && [ "$rounds" -lt 50 ]; do
     rounds=$((rounds + 1))
-    log=$work/round-$rounds.log
-    "$build/$name" -runs=$((runs - done)) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$work/artifacts/" "$work/corpus" "$here/corpus/$name" >"$log" 2>&1
-    local status=$?
+    log=$dir/round-$rounds.log
+    "$build/$name" -runs=$((share - done)) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$out/$name/artifacts/" "$out/$name/corpus" "$here/corpus/$name" >"$log" 2>&1
+    status=$?
     executed=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$log" | tail -1)
     done=$((done + ${executed:-0}))
     [ "$status" -eq 0 ] && break
     crashes=$((crashes + 1))
-    # An empty round means the target cannot even start: stop there.
+    # A round that ran nothing means the target cannot even start.
     [ "${executed:-0}" -eq 0 ] && break
   done
-  echo "$name $done $crashes" >"$work/result"
+  echo "$done $crashes" >"$dir/result"
 }
 
-for name in "${targets[@]}"; do run_target "$name" & done
+rm -rf "$out"
+for name in "${targets[@]}"; do
+  mkdir -p "$out/$name/corpus" "$out/$name/artifacts"
+  n=$(workers_for "$name")
+  for ((w = 1; w <= n; w++)); do
+    run_worker "$name" "$out/$name/worker-$w" $(((runs + n - 1) / n)) &
+  done
+done
 wait
 
 status=0
 printf '%-22s %12s %8s\n' target executions crashes
 for name in "${targets[@]}"; do
-  read -r _ executed crashes <"$out/$name/result"
-  printf '%-22s %12s %8s\n' "$name" "$executed" "$crashes"
-  [ "$crashes" -eq 0 ] && [ "$executed" -ge "$runs" ] || status=1
+  total=0 crashed=0
+  for r in "$out/$name"/worker-*/result; do
+    read -r executed crashes <"$r"
+    total=$((total + executed)); crashed=$((crashed + crashes))
+  done
+  printf '%-22s %12s %8s\n' "$name" "$total" "$crashed"
+  [ "$crashed" -eq 0 ] && [ "$total" -ge "$runs" ] || status=1
 done
 echo "inputs of any crash: $out/<target>/artifacts/"
 exit $status

@@ -1,6 +1,7 @@
 // A profile whose every value the fuzzer chooses (missing, or an integer, a
 // text or a byte record of any size), loaded at start-up, then a few ticks
-// at fuzzed times, a start, a clear and the save on close.
+// at fuzzed times, a start, some of what a user or the desktop may do, a
+// clear and the save on close.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -87,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     d.host.placement.showCmd = input.ConsumeIntegralInRange(0, 3);
 
+    d.host.pickers[IDC_TIME_PICKER] = COleDateTime(input.ConsumeFloatingPoint<double>());
+    d.host.pickers[IDC_DATE_PICKER] = COleDateTime(input.ConsumeFloatingPoint<double>());
+
     d.Open();
     for (int tick = 0; tick < 3 && d.clock.now; ++tick) {
         const std::time_t step = input.ConsumeIntegralInRange<std::time_t>(-7200, 40 * 86400);
@@ -95,7 +99,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (input.ConsumeBool()) d.host.SetItemText(IDC_MINUTES, input.ConsumeRandomLengthString(20));
     d.dlg->OnStartButton();
-    d.FireTimers();
+    // Whatever a user and the desktop may do next, in any order.
+    for (int step = input.ConsumeIntegralInRange(0, 8); step > 0; --step) {
+        switch (input.ConsumeIntegralInRange(0, 9)) {
+            case 0:
+                d.FireTimers();
+                break;
+            case 1:
+                d.dlg->OnStartButton();
+                break;
+            case 2:
+                d.dlg->OnTestNotifications();
+                break;
+            case 3:
+                d.dlg->OnPickerChanged();
+                break;
+            case 4: {
+                const int ids[] = {IDC_DAYS, IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
+                d.host.SetItemText(ids[input.ConsumeIntegralInRange(0, 3)],
+                                   input.ConsumeRandomLengthString(24));
+                break;
+            }
+            case 5:
+                d.host.CheckDlgButton(IDC_REPEAT, input.ConsumeBool());
+                break;
+            case 6:
+                d.dlg->OnSysCommand(SC_CLOSE);
+                break;
+            case 7:
+                d.dlg->OnTrayCallback(IDR_TRAY_MENU,
+                                      input.PickValueInArray({WM_LBUTTONDBLCLK, WM_RBUTTONUP}));
+                break;
+            case 8:
+                d.dlg->OnTaskbarCreated();
+                break;
+            case 9:
+                if (d.clock.now && *d.clock.now < INT64_MAX / 2) {
+                    *d.clock.now += input.ConsumeIntegralInRange(0, 90000);
+                }
+                d.FireTimers();
+                break;
+        }
+    }
     d.dlg->ClearTimer();
     d.dlg->SaveSettings();
 
