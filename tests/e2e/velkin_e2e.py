@@ -63,7 +63,7 @@ class Program:
         env.pop("QT_QPA_PLATFORM", None)
         env.update(env_extra or {})
         self.started = time.monotonic()
-        self.process = subprocess.Popen([exe, *args], env=env, cwd=self.home,
+        self.process = subprocess.Popen([os.path.abspath(exe), *args], env=env, cwd=self.home,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         text=True)
 
