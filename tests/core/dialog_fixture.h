@@ -2,40 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "fakes.h"
+#include "scoped_time_zone.h"
 #include "ui/countdown_dlg.h"
 #include "ui/dialog_template.h"
-
-// Sets TZ for the lifetime of the object and restores the old value.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (previous_) {
-            setenv("TZ", previous_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
 
 // A dialog wired to in-memory ports. Clock: 2027-01-15 08:00:00 UTC, a
 // Friday; the pickers show 09:00 on that day.
 class DialogTest : public ::testing::Test {
 public:
-    ScopedTimeZone zone{"UTC"};
+    ScopedTimeZone zone{"UTC0"};
     EventLog log;
     FakeClock clock;
     FakeDialogHost host{log};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "countdown/clock.h"
+#include "scoped_time_zone.h"
 
 namespace {
 
@@ -262,48 +263,18 @@ class FixedClock : public Clock {
 };
 
 // Sets TZ for one test and puts the previous zone back afterwards.
-class LocalTime : public testing::Test {
-  protected:
-    void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "the Windows runtime reads no zone names from TZ";
-#else
-        if (const char* tz = std::getenv("TZ")) {
-            savedTz_ = tz;
-        }
-#endif
-    }
-    void TearDown() override {
-#ifndef _WIN32
-        if (savedTz_) {
-            setenv("TZ", savedTz_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-#endif
-    }
-    static void UseZone(const char* zone) {
-#ifndef _WIN32
-        setenv("TZ", zone, 1);
-#else
-        (void)zone;
-#endif
-    }
-
-  private:
-    std::optional<std::string> savedTz_;
-};
+using LocalTime = testing::Test;
 
 TEST_F(LocalTime, ConvertsTheClockToWallClockFields) {
-    UseZone("UTC");
+    ScopedTimeZone zone("UTC0");
     const COleDateTime epoch = COleDateTime::GetCurrentTime(FixedClock(0));
     EXPECT_EQ(epoch.GetStatus(), COleDateTime::valid);
     EXPECT_EQ(epoch.m_dt, 25569.0);
 }
 
 TEST_F(LocalTime, FollowsTheDaylightSavingChange) {
-    UseZone("Europe/Berlin");
+    if (!ScopedTimeZone::kNamedZones) GTEST_SKIP() << "no zone names in this runtime's TZ";
+    ScopedTimeZone zone("Europe/Berlin");
     // 2026-03-29 01:00:00 UTC: the clocks jump from 02:00 CET to 03:00 CEST.
     constexpr std::time_t kChange = 1774746000;
     const COleDateTime before = COleDateTime::GetCurrentTime(FixedClock(kChange - 1));
@@ -319,7 +290,7 @@ TEST_F(LocalTime, FollowsTheDaylightSavingChange) {
 }
 
 TEST_F(LocalTime, IsInvalidWhenTheTimeCannotBeHadOrShown) {
-    UseZone("UTC");
+    ScopedTimeZone zone("UTC0");
     EXPECT_EQ(COleDateTime::GetCurrentTime(FixedClock(std::nullopt)).GetStatus(),
               COleDateTime::invalid);
     // 1 January 10000 lies past the last convertible day.

@@ -60,6 +60,7 @@ TEST_F(TimeFaults, SuspendWithoutTicksFinishesAtTheFirstTickAfterWaking) {
 // the stop time is wall-clock time, so the elapsed time shrinks or grows by
 // the shift (30 minutes on Lord Howe Island).
 TEST_F(TimeFaults, DaylightSavingChangesFinishWhenTheWallClockSays) {
+    if (!ScopedTimeZone::kNamedZones) GTEST_SKIP() << "no zone names in this runtime's TZ";
     const struct {
         const char* zone;
         std::time_t change;  // UTC instant of the change
