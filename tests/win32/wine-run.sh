@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine, in a Wine prefix of its own:
 #   wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
+#   wine-run.sh [--prefix DIR] --init      (only prepares the prefix)
 # Creates the prefix on first use (once, under a lock, so parallel tests can
 # share it), keeps a persistent wine server for it, and gives the program a
 # display of its own when there is none. The program's exit status is ours.
@@ -32,7 +33,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # The server must not inherit our pipes, or a pipe reader waits for it forever.
-start_server() { wineserver -p </dev/null >/dev/null 2>&1; }
+start_server() { wineserver -p </dev/null >/dev/null 2>&1 9>&-; }
 
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
@@ -41,18 +42,26 @@ if [ ! -f "$prefix/.velkin-ready" ]; then
   rm -rf "$prefix"
   mkdir -p "$prefix"
   start_server
-  wineboot -i </dev/null >/dev/null 2>&1
+  wineboot -i </dev/null >/dev/null 2>&1 9>&-
   # Without a window manager every hide would wait two seconds for one.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
-  wineserver -k
-  wineserver -w
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 9>&-
+  wineserver -k 9>&-
+  wineserver -w 9>&-
   touch "$prefix/.velkin-ready"
 fi
 start_server
 flock -u 9
 exec 9>&-
+[ "$1" = --init ] && exit 0
 
+# Wine's helper processes (explorer.exe) outlive the program and inherit its
+# output: collect it in files, so that no reader waits for them to close it.
 # Console output of a Windows program ends its lines with CR LF; drop the CR
 # so that line-based readers (test discovery) see plain names.
-wine "$@" </dev/null | sed -u 's/\r$//'
-exit "${PIPESTATUS[0]}"
+out=$(mktemp) err=$(mktemp)
+wine "$@" </dev/null >"$out" 2>"$err"
+status=$?
+sed 's/\r$//' "$out"
+sed 's/\r$//' "$err" >&2
+rm -f "$out" "$err"
+exit $status
