@@ -295,7 +295,9 @@ TEST_F(LocalTime, IsInvalidWhenTheTimeCannotBeHadOrShown) {
               COleDateTime::invalid);
     // 1 January 10000 lies past the last convertible day.
     EXPECT_EQ(COleDateTime::FromTimeT(253402300800).GetStatus(), COleDateTime::invalid);
+#ifndef _WIN32  // the Windows runtime converts local times up to the year 3000 only
     EXPECT_EQ(COleDateTime::FromTimeT(253402300799).GetYear(), 9999);
+#endif
     // So far off that the local-time conversion itself fails.
     EXPECT_EQ(COleDateTime::FromTimeT(std::numeric_limits<std::time_t>::max()).GetStatus(),
               COleDateTime::invalid);
