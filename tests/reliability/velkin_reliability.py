@@ -1,0 +1,554 @@
+#!/usr/bin/python3
+"""Reliability of the built Velkin on a desktop of its own: the profile under
+SIGKILL, a full or read-only disk and two instances at once, and the faults a
+desktop throws at it (tray host restarts, no sound server, a hostile run text).
+
+Usage: velkin_reliability.py --exe VELKIN --dump PROFILE_DUMP --shim SHIM.so SCENARIO [COUNT]
+
+Each run starts its own display, tray host, sound server and D-Bus session
+through scripts/desktop-session.sh, so it disturbs no other test. Exits 77
+(skipped) when that desktop cannot be had. Prints its figures; the full
+counts (1000 kills, 20 tray restarts) are run by hand, CI runs fewer.
+"""
+import argparse
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import velkin_e2e as e2e  # noqa: E402  (the e2e tests' helpers: Program, poll, tray menu)
+from velkin_e2e import Failure, poll, run  # noqa: E402
+
+SKIP = 77
+CAPTION = "Varez Velkin"
+ORGANIZATION = "Tandrel Software"
+SESSION_SCRIPT = os.path.join(ROOT, "scripts", "desktop-session.sh")
+
+
+# --- the desktop --------------------------------------------------------------
+
+class Desktop:
+    """A private display, tray host, sound server and D-Bus session."""
+
+    def __init__(self):
+        if not shutil.which("Xvfb") or not shutil.which("trayer"):
+            print("no Xvfb or trayer: cannot start a desktop")
+            sys.exit(SKIP)
+        self.dir = tempfile.mkdtemp(prefix="velkin-rel-desktop-")
+        started = subprocess.run([SESSION_SCRIPT, "start", self.dir], capture_output=True, text=True)
+        if started.returncode != 0:
+            print(started.stderr)
+            sys.exit(SKIP)
+        for name, value in re.findall(r"export (\w+)='([^']*)'", started.stdout):
+            os.environ[name] = value
+
+    def tray_pid(self):
+        with open(os.path.join(self.dir, "trayer.pid")) as f:
+            return int(f.read())
+
+    def restart_tray(self):
+        subprocess.run([SESSION_SCRIPT, "tray", self.dir], check=True, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        subprocess.run([SESSION_SCRIPT, "stop", self.dir], capture_output=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class HomeProgram(e2e.Program):
+    """A run of Velkin in a home that outlives it: the next run (or a second
+    instance) reads and writes the same profile."""
+
+    def __init__(self, exe, home, args=(), env_extra=None):
+        self.home = home
+        self.config = os.path.join(home, ".config")
+        self.profile_path = os.path.join(self.config, ORGANIZATION, "Velkin.conf")
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=self.config,
+                   XDG_RUNTIME_DIR=os.path.join(home, "run"))
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        env.pop("QT_QPA_PLATFORM", None)
+        env.update(env_extra or {})
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([exe, *args], env=env, cwd=home, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+        self.process.wait()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.kill()
+
+
+def make_home(profile_text=None):
+    home = tempfile.mkdtemp(prefix="velkin-rel-")
+    folder = os.path.join(home, ".config", ORGANIZATION)
+    os.makedirs(folder)
+    if profile_text is not None:
+        with open(os.path.join(folder, "Velkin.conf"), "w", encoding="utf-8") as f:
+            f.write(profile_text)
+    return home
+
+
+def profile_text(settings, stop_date=None):
+    """A profile in the program's own file format."""
+    lines = []
+    if stop_date:
+        lines.append("[StopDate]")
+        lines += [f"{k}={v}" for k, v in stop_date.items()]
+        lines.append("")
+    lines.append("[Settings]")
+    for key, value in settings.items():
+        key = key.replace(" ", "%20")
+        lines.append(f"{key}={value if isinstance(value, int) else e2e.ini_text(value)}")
+    return "\n".join(lines) + "\n"
+
+
+# --- driving the dialog ---------------------------------------------------------
+
+def dialog_of(p, timeout=10.0):
+    if os.environ.get("VELKIN_REL_DEBUG"): print("waiting for dialog", time.monotonic() - p.started, flush=True)
+    return poll("the dialog", lambda: p.viewable(CAPTION), timeout=timeout, step=0.01)
+
+
+def close_box(p, dialog):
+    """Alt+F4 to the focused dialog (no window manager turns the close box
+    into a close here): the program saves and hides the dialog."""
+    run("xdotool", "windowfocus", str(dialog))
+    run("xdotool", "key", "alt+F4")
+
+
+def wait_hidden(p, timeout=5.0):
+    poll("the dialog to hide", lambda: not p.viewable(CAPTION), timeout=timeout, step=0.005)
+
+
+def restore(p, icon):
+    run("xdotool", "mousemove", "--window", str(icon), "11", "15",
+        "click", "--repeat", "2", "--delay", "60", "1")
+    return dialog_of(p, timeout=5)
+
+
+def dump(args, path):
+    done = subprocess.run([args.dump, path], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise Failure("the profile reader failed: " + done.stderr)
+    return json.loads(done.stdout)
+
+
+def leftovers(folder):
+    """Temporary files of an interrupted save, and a left lock."""
+    names = os.listdir(folder)
+    temps = [n for n in names if n.startswith("Velkin.conf.") and n != "Velkin.conf.lock"]
+    return temps, "Velkin.conf.lock" in names
+
+
+# --- the profile under SIGKILL --------------------------------------------------
+
+LONG_MESSAGE = ("Tea is ready; \"quoted\" 'single' $(not run) && back\\slash %20 ümlaut € " * 30).strip()
+SETTINGS = {
+    "Edit Days": 1, "Edit Hours": 2, "Edit Minutes": 3, "Edit Seconds": 4,
+    "Run": "/usr/bin/true", "Sound": "bell", "Msg": LONG_MESSAGE,
+    "EnableSound": 0, "EnableMsg": 1, "EnableLink": 0, "EnableRepeat": 1, "Version": "1.1",
+}
+POSITIONS = [(40, 60), (300, 200)]
+
+
+def expected_settings(args, home, exe):
+    """The values every save writes, and the window record for each of the
+    two places the dialog alternates between: learnt from one clean run."""
+    p = HomeProgram(exe, home)
+    try:
+        dialog = dialog_of(p)
+        icon = poll("the docked icon", p.docked_icon)
+        records = []
+        for x, y in POSITIONS:
+            run("xdotool", "windowmove", str(dialog), str(x), str(y))
+            poll("the move", lambda: e2e.geometry(dialog)[:2] == (x, y), timeout=5)
+            close_box(p, dialog)
+            wait_hidden(p)
+            poll("the save to end", lambda: not leftovers(os.path.dirname(p.profile_path))[1], timeout=5)
+            records.append(dump(args, p.profile_path)["values"]["Settings/WindowPos"]["value"])
+            dialog = restore(p, icon)
+        values = dump(args, p.profile_path)["values"]
+    finally:
+        p.kill()
+    if records[0] == records[1]:
+        raise Failure("moving the dialog did not change its stored place")
+    return values, set(records)
+
+
+def broken_reason(state, baseline, records):
+    if state["status"] != "ok":
+        return "the file does not parse: " + state["status"]
+    values = state["values"]
+    for key, want in baseline.items():
+        got = values.get(key)
+        if got is None:
+            return f"{key} is missing"
+        if key == "Settings/WindowPos":
+            if got["kind"] != "bytes" or got["value"] not in records:
+                return f"{key} is neither the old nor the new record: {got}"
+        elif got != want:
+            return f"{key} is {got}, was {want}"
+    return None
+
+
+def scenario_crash_kills(args, desktop, count):
+    """The program saves in a loop (close box, restore from the tray, the
+    dialog moved between saves); SIGKILL at a random moment, `count` times.
+    After each kill the profile must read back whole."""
+    count = int(count or 1000)
+    rng = random.Random(int(os.environ.get("VELKIN_SEED", "1")))
+    home = make_home(profile_text(SETTINGS, {"ButtonMode": 1}))
+    folder = os.path.join(home, ".config", ORGANIZATION)
+    try:
+        baseline, records = expected_settings(args, home, args.exe)
+        broken, during_write, saves = 0, 0, 0
+        for kill in range(count):
+            p = HomeProgram(args.exe, home)
+            try:
+                dialog = dialog_of(p)
+                icon = poll("the docked icon", p.docked_icon)
+                cycles = rng.randint(1, 3)
+                for cycle in range(cycles):
+                    x, y = POSITIONS[(kill + cycle) % 2]
+                    run("xdotool", "windowmove", str(dialog), str(x), str(y))
+                    close_box(p, dialog)
+                    saves += 1
+                    if cycle == cycles - 1:
+                        # The last save of the run is cut short somewhere in its course.
+                        time.sleep(rng.uniform(0.0, 0.07))
+                        break
+                    wait_hidden(p)
+                    dialog = restore(p, icon)
+            except Failure as failure:
+                alive = "running" if p.process.poll() is None else f"ended ({p.process.returncode})"
+                raise Failure(f"run {kill + 1}: {failure}; the program is {alive}, "
+                              f"windows {p.windows()}, leftovers {leftovers(folder)}")
+            finally:
+                p.kill()
+            temps, locked = leftovers(folder)
+            during_write += 1 if locked or temps else 0
+            reason = broken_reason(dump(args, os.path.join(folder, "Velkin.conf")), baseline, records)
+            if reason:
+                broken += 1
+                print(f"kill {kill + 1}: broken profile: {reason}")
+        temps, _ = leftovers(folder)
+        print(f"kills: {count}, saves started: {saves}, kills inside a write: {during_write}, "
+              f"broken profiles: {broken}, temporary files left: {len(temps)}")
+        if broken:
+            raise Failure(f"{broken} of {count} profiles broken")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+# --- a full disk, a read-only folder, two instances --------------------------------
+
+FINISHED_REPEAT = {"ButtonMode": 2, "LoadDate": 1, "Hour": 0, "Minute": 0, "Second": 0,
+                   "Year": 2001, "Month": 1, "Day": 1}
+
+
+def scenario_disk_faults(args, desktop, _count=None):
+    """Every write into the profile's folder fails (ENOSPC, then EROFS): the
+    program runs on, its saves and the repeating countdown's writes fail
+    unnoticed, the old profile stays byte for byte, and Exit still works."""
+    for mode in ("full", "readonly"):
+        settings = dict(SETTINGS, **{"Edit Days": 0, "Edit Hours": 0, "Edit Minutes": 0,
+                                     "Edit Seconds": 1, "EnableMsg": 0})
+        home = make_home(profile_text(settings, FINISHED_REPEAT))
+        folder = os.path.join(home, ".config", ORGANIZATION)
+        path = os.path.join(folder, "Velkin.conf")
+        with open(path, "rb") as f:
+            before = f.read()
+        p = HomeProgram(args.exe, home, env_extra={
+            "LD_PRELOAD": args.shim, "VELKIN_FULL_DIR": folder, "VELKIN_FULL_MODE": mode})
+        try:
+            dialog = dialog_of(p)
+            icon = poll("the docked icon", p.docked_icon)
+            # The countdown finishes at once and re-arms every second: each
+            # time it writes its stop time, and the close box saves everything.
+            for _ in range(3):
+                close_box(p, dialog)
+                wait_hidden(p)
+                dialog = restore(p, icon)
+            time.sleep(1.2)
+            if p.process.poll() is not None:
+                raise Failure(f"{mode}: the program ended ({p.process.returncode})")
+            menu = e2e.open_tray_menu(p, icon)
+            e2e.choose_menu_item(menu, 1)
+            code = p.wait_exit()
+            if code != 0:
+                raise Failure(f"{mode}: exit status {code}")
+            with open(path, "rb") as f:
+                if f.read() != before:
+                    raise Failure(f"{mode}: the old profile changed")
+            temps, _ = leftovers(folder)
+            if temps:
+                raise Failure(f"{mode}: left {temps}")
+            print(f"{mode}: ran on through failing writes, profile unchanged, Exit gave 0")
+        finally:
+            p.stop()
+            shutil.rmtree(home, ignore_errors=True)
+
+
+def scenario_two_instances(args, desktop, count):
+    """Two instances of different settings save the same profile at the same
+    moments: the file stays valid throughout, each value is one of theirs,
+    and afterwards whichever saves last has its values in the file."""
+    rounds = int(count or 10)
+    a_settings = dict(SETTINGS, Msg="from A", Run="/bin/a", **{"Edit Minutes": 11, "EnableSound": 1})
+    b_settings = dict(SETTINGS, Msg="from B", Run="/bin/b", **{"Edit Minutes": 22, "EnableLink": 1})
+    home = make_home(profile_text(a_settings, {"ButtonMode": 1}))
+    folder = os.path.join(home, ".config", ORGANIZATION)
+    path = os.path.join(folder, "Velkin.conf")
+    a = HomeProgram(args.exe, home)
+    b = None
+    try:
+        dialog_a = dialog_of(a)
+        icon_a = poll("A's icon", a.docked_icon)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(profile_text(b_settings, {"ButtonMode": 1}))
+        b = HomeProgram(args.exe, home)
+        dialog_b = dialog_of(b)
+        icon_b = poll("B's icon", b.docked_icon)
+
+        def values_of(settings):
+            return {f"Settings/{k}": str(v) for k, v in settings.items()}
+
+        want_a, want_b = values_of(a_settings), values_of(b_settings)
+        for r in range(rounds):
+            close_box(a, dialog_a)
+            close_box(b, dialog_b)
+            wait_hidden(a)
+            wait_hidden(b)
+            poll("both saves to end", lambda: not leftovers(folder)[1], timeout=5)
+            state = dump(args, path)
+            if state["status"] != "ok":
+                raise Failure(f"round {r + 1}: the file does not parse")
+            for key in want_a:
+                got = state["values"].get(key, {}).get("value")
+                if got not in (want_a[key], want_b[key]):
+                    raise Failure(f"round {r + 1}: {key} is {got!r}")
+            dialog_a = restore(a, icon_a)
+            dialog_b = restore(b, icon_b)
+
+        for last, want, dialog in ((a, want_a, dialog_a), (b, want_b, dialog_b)):
+            close_box(last, dialog)
+            wait_hidden(last)
+            poll("the save to end", lambda: not leftovers(folder)[1], timeout=5)
+            values = dump(args, path)["values"]
+            wrong = {k: values.get(k, {}).get("value") for k in want if values.get(k, {}).get("value") != want[k]}
+            if wrong:
+                raise Failure(f"the last save did not win: {wrong}")
+        print(f"two instances, {rounds} rounds of saves at once: file valid each time, last save wins")
+    finally:
+        a.kill()
+        if b:
+            b.kill()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+# --- desktop faults -------------------------------------------------------------
+
+def scenario_tray_restarts(args, desktop, count):
+    """The tray host killed and restarted `count` times: the icon docks
+    again each time, and the menu's Exit still ends the program."""
+    count = int(count or 20)
+    p = e2e.Program(args.exe, ["/m"])
+    restored = 0
+    try:
+        poll("the docked icon", p.docked_icon)
+        for i in range(count):
+            os.kill(desktop.tray_pid(), signal.SIGKILL)
+            poll("the icon leaving the dead tray", lambda: not p.docked_icon(), timeout=5)
+            desktop.restart_tray()
+            try:
+                poll("the icon back", p.docked_icon, timeout=10)
+                restored += 1
+            except Failure:
+                print(f"restart {i + 1}: no icon")
+        print(f"icons restored: {restored}/{count}")
+        icon = poll("the docked icon", p.docked_icon)
+        menu = e2e.open_tray_menu(p, icon)
+        e2e.choose_menu_item(menu, 1)
+        code = p.wait_exit()
+        if restored != count or code != 0:
+            raise Failure(f"{restored}/{count} icons back, exit status {code}")
+        print("Exit works after the restarts")
+    finally:
+        p.stop()
+
+
+def message_box(p):
+    """The message box: a top-level window titled with the program's name
+    (the docked icon carries that name too, inside the tray)."""
+    for w in p.windows("Velkin"):
+        info = run("xwininfo", "-id", str(w), "-tree")
+        if "(the root window)" in info.split("Parent window id:")[1].split("\n")[0] and \
+                "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
+            return w
+    return None
+
+
+def dismiss(box):
+    run("xdotool", "windowfocus", str(box))
+    run("xdotool", "key", "Return")
+
+
+def start_sound_server(folder):
+    # Off the session bus: the desktop's own server holds the bus name there.
+    quiet = {k: v for k, v in os.environ.items() if k not in ("DBUS_SESSION_BUS_ADDRESS", "DISPLAY")}
+    server = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+         "--disable-shm=yes", "-L", f"module-native-protocol-unix auth-anonymous=1 socket={folder}/native",
+         "-L", "module-null-sink sink_name=rel_sink", "-L", "module-always-sink"],
+        env=quiet, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = dict(os.environ, PULSE_SERVER=f"unix:{folder}/native")
+    poll("the sound server", lambda: subprocess.run(["pactl", "info"], env=env,
+                                                      capture_output=True).returncode == 0, timeout=10)
+    subprocess.run(["pactl", "set-default-sink", "rel_sink"], env=env, capture_output=True)
+    return server
+
+
+def scenario_no_sound_server(args, desktop, _count=None):
+    """No sound server at the finish: the message box still shows and the
+    repeat still arms; the server back: the next finish is heard."""
+    folder = tempfile.mkdtemp(prefix="velkin-rel-pulse-")
+    client_conf = os.path.join(folder, "client.conf")
+    with open(client_conf, "w") as f:
+        f.write("autospawn = no\n")
+    settings = {"Version": "1.1", "EnableSound": 1, "EnableMsg": 1, "Msg": "Tea is ready",
+                "EnableRepeat": 1, "Edit Seconds": 4}
+    home = make_home(profile_text(settings, FINISHED_REPEAT))
+    p = HomeProgram(args.exe, home, ["/m"], env_extra={
+        "PULSE_SERVER": f"unix:{folder}/native", "PULSE_CLIENTCONFIG": client_conf})
+    server = None
+    try:
+        box = poll("the message box with no sound server", lambda: message_box(p), timeout=10)
+        dismiss(box)
+        poll("the box to close", lambda: not message_box(p), timeout=5)
+        # Back in time for the re-armed countdown's next finish, 4 s on.
+        server = start_sound_server(folder)
+        os.environ["PULSE_SERVER"] = f"unix:{folder}/native"
+        os.environ["VELKIN_PULSE_SINK"] = "rel_sink"
+        peak = e2e.record_while(lambda: poll("the repeat's message box", lambda: message_box(p),
+                                             timeout=8), seconds_after=2.5)
+        print(f"first finish: box shown without a sound server; repeat armed; next finish peak {peak}")
+        if peak < 0.05:
+            raise Failure(f"the finish after the server came back was silent (peak {peak})")
+    finally:
+        p.kill()
+        if server:
+            server.terminate()
+            server.wait()
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def scenario_run_text(args, desktop, _count=None):
+    """Run texts full of shell metacharacters reach the desktop's opener
+    unchanged, as one argument each, and no shell runs: the program's
+    process tree starts the opener and nothing else."""
+    work = tempfile.mkdtemp(prefix="velkin-rel-open-")
+    record = os.path.join(work, "record.json")
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    opener = os.path.join(bin_dir, "xdg-open")
+    with open(opener, "w") as f:
+        f.write("#!/usr/bin/python3\nimport json, sys\n"
+                f"json.dump(sys.argv[1:], open({record!r}, 'w'))\n")
+    os.chmod(opener, 0o755)
+    # A shell would leave marker files in the program's working folder.
+    hostile = " a \"b\" 'c'; touch pwned1 && touch pwned2 | $(touch pwned3) `touch pwned4` > x"
+    document = os.path.join(work, "notes" + hostile + ".txt")
+    open(document, "w").close()
+    address = "https://example.com/q?a='1';b=$(touch pwned5)&&c=`touch pwned6`|d=\"e f\"#top"
+    cases = [
+        ("document", document,
+         lambda a: urllib.parse.unquote(urllib.parse.urlparse(a).path) == document),
+        ("address", address, lambda a: urllib.parse.unquote(a) == urllib.parse.unquote(address)),
+    ]
+    failures = []
+    try:
+        for name, text, same in cases:
+            if os.path.exists(record):
+                os.unlink(record)
+            home = make_home(profile_text({"Version": "1.1", "EnableSound": 0, "EnableLink": 1,
+                                           "Run": text}, FINISHED_REPEAT))
+            trace = os.path.join(work, f"{name}.trace")
+            env = {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")}
+            p = HomeProgram("/usr/bin/strace", home,
+                            ["-f", "-qq", "-e", "trace=execve", "-o", trace, args.exe, "/m"], env)
+            try:
+                poll("the opened text", lambda: os.path.exists(record) and os.path.getsize(record) > 0)
+                time.sleep(0.2)
+                with open(record) as f:
+                    got = json.load(f)
+            finally:
+                p.stop()
+                hits = [m for m in os.listdir(home) + os.listdir(work) if m.startswith("pwned")]
+                shutil.rmtree(home, ignore_errors=True)
+            with open(trace) as f:
+                started = re.findall(r'execve\("([^"]+)"', f.read())
+            programs = [os.path.basename(s) for s in started]
+            ok = len(got) == 1 and same(got[0])
+            shells = [s for s in programs if s in ("sh", "bash", "dash")]
+            print(f"{name}: opener got {got!r}; started {programs}")
+            if not ok:
+                failures.append(f"{name}: the opener got {got!r} for {text!r}")
+            if shells:
+                failures.append(f"{name}: a shell ran: {shells}")
+            if hits:
+                failures.append(f"{name}: shell commands in the text ran: {hits}")
+        if failures:
+            raise Failure("; ".join(failures))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+SCENARIOS = {
+    "crash-kills": scenario_crash_kills,
+    "disk-faults": scenario_disk_faults,
+    "two-instances": scenario_two_instances,
+    "tray-restarts": scenario_tray_restarts,
+    "no-sound-server": scenario_no_sound_server,
+    "run-text": scenario_run_text,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--dump", required=True)
+    parser.add_argument("--shim", required=True)
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("count", nargs="?")
+    args = parser.parse_args()
+    desktop = Desktop()
+    try:
+        SCENARIOS[args.scenario](args, desktop, args.count)
+    except Failure as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
+    finally:
+        desktop.close()
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
