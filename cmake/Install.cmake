@@ -1,0 +1,104 @@
+# Desktop integration and the .deb of the Linux program. The program itself
+# and its alarm.wav are installed by src/platform/qt into lib/velkin/ (or the
+# LIBDIR of the prefix); everything around them is installed here.
+if(NOT TARGET Velkin OR VELKIN_BUILD_WIN32)
+  return()
+endif()
+
+include(GNUInstallDirs)
+
+set(VELKIN_PUBLIC_URL "https://tandrel.invalid/velkin" CACHE STRING
+    "Where the repository is published; the AppStream screenshots point into its docs/")
+
+set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
+set(_out ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${_out})
+
+# The velkin command: a relative link, so the package can be unpacked
+# anywhere. The program takes its name from the link's target, so the
+# profile and the captions stay "Velkin".
+file(RELATIVE_PATH _to_program /p/${CMAKE_INSTALL_BINDIR} /p/${CMAKE_INSTALL_LIBDIR}/velkin/Velkin)
+file(CREATE_LINK ${_to_program} ${_out}/velkin SYMBOLIC)
+install(FILES ${_out}/velkin DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${_pkg}/velkin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+configure_file(${_pkg}/velkin.metainfo.xml.in ${_out}/com.tandrel.velkin.metainfo.xml @ONLY)
+install(FILES ${_out}/com.tandrel.velkin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The sizes the hicolor theme has folders for; 20 and 40 are only embedded.
+foreach(_size 16 24 32 48 64 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/png/velkin-${_size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
+          RENAME velkin.png)
+endforeach()
+
+# Manual pages are shipped compressed.
+add_custom_command(
+  OUTPUT ${_out}/velkin.1.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${_pkg}/velkin.1 ${_out}/velkin.1
+  COMMAND gzip -9nf ${_out}/velkin.1
+  DEPENDS ${_pkg}/velkin.1
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+add_custom_target(velkin_man_page ALL DEPENDS ${_out}/velkin.1.gz)
+install(FILES ${_out}/velkin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Starting at login is a choice: a component of its own, left out of a plain
+# `cmake --install`, and a package of its own. Desktops read
+# /etc/xdg/autostart, which lies outside a /usr prefix, so the folder is
+# decided at install time, when the prefix is known.
+install(CODE "set(_velkin_autostart_entry \"${_pkg}/velkin-autostart.desktop\")"
+        COMPONENT autostart EXCLUDE_FROM_ALL)
+install(CODE [[
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(_dir /etc/xdg/autostart)
+  else()
+    set(_dir ${CMAKE_INSTALL_PREFIX}/etc/xdg/autostart)
+  endif()
+  list(APPEND CMAKE_ABSOLUTE_DESTINATION_FILES ${_dir}/velkin.desktop)
+  file(INSTALL DESTINATION ${_dir} TYPE FILE RENAME velkin.desktop
+       FILES ${_velkin_autostart_entry})
+]] COMPONENT autostart EXCLUDE_FROM_ALL)
+
+# The .deb: one package for the program, one for the autostart entry.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velkin)
+set(CPACK_PACKAGE_VENDOR "Tandrel Software")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Velkin developers <velkin@tandrel.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "countdown timer and alarm in the notification area")
+set(CPACK_PACKAGE_DESCRIPTION "Velkin shows one dialog and keeps an icon in the notification area.
+Arm one countdown, to a time and date or for a while; when it runs out,
+Velkin opens a program, document or web address, plays a sound and shows
+a message, each if asked to.")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${VELKIN_PUBLIC_URL})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
+# With DESTDIR the install step sees the real prefix, /usr, so the
+# autostart entry lands in /etc/xdg/autostart.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL Unspecified autostart)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME velkin)
+set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# The libraries come from dpkg-shlibdeps (the X11 platform plugin is part
+# of libqt6gui6).
+# The program runs without them, but plays sounds late or not at all.
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS "libcanberra-pulse, sound-theme-freedesktop")
+
+set(CPACK_DEBIAN_AUTOSTART_PACKAGE_NAME velkin-autostart)
+set(CPACK_DEBIAN_AUTOSTART_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_AUTOSTART_PACKAGE_DEPENDS "velkin (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_AUTOSTART_PACKAGE_SHLIBDEPS OFF)
+
+include(CPack)
+cpack_add_component(autostart
+  DISPLAY_NAME "Start at login"
+  DESCRIPTION "starts Velkin hidden in the notification area at login"
+  DISABLED)
