@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""Builds the .deb packages of this build tree with CPack, unpacks them into
+a scratch root and checks what a user would get: the package fields, the
+installed layout, and the installed `velkin` command, started on the test
+desktop with a home of its own, showing its dialog, docking its icon and
+ending through the tray menu's Exit with a profile named Velkin.conf.
+
+  installed_program.py BUILD_DIR
+
+Exit status 77 (skipped) without a DISPLAY.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+def run(*args, check=True, **kw):
+    done = subprocess.run(args, capture_output=True, text=True, **kw)
+    if check and done.returncode != 0:
+        raise Failure(f"{' '.join(args)} failed:\n{done.stdout}{done.stderr}")
+    return done.stdout
+
+
+def poll(what, condition, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while not (value := condition()):
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(0.05)
+    return value
+
+
+def visible_windows(pid, name=None):
+    args = ["xdotool", "search", "--onlyvisible", "--pid", str(pid)]
+    if name:
+        args += ["--all", "--name", name]
+    return [int(w) for w in run(*args, check=False).split()]
+
+
+def window_info(w):
+    return run("xwininfo", "-id", str(w), check=False)
+
+
+def build_packages(build_dir, out):
+    run("cpack", "-G", "DEB", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-B", out)
+    debs = {run("dpkg-deb", "-f", os.path.join(out, f), "Package").strip(): os.path.join(out, f)
+            for f in os.listdir(out) if f.endswith(".deb")}
+    if set(debs) != {"velkin", "velkin-autostart"}:
+        raise Failure(f"packages built: {sorted(debs)}")
+    return debs
+
+
+def check_fields(debs):
+    depends = run("dpkg-deb", "-f", debs["velkin"], "Depends")
+    for lib in ("libqt6widgets6", "libcanberra0", "libc6"):
+        if lib not in depends:
+            raise Failure(f"velkin does not depend on {lib}: {depends}")
+    # Every dependency must name a package that exists (they are installed here).
+    for name in re.findall(r"(?:^|,)\s*([a-z0-9][a-z0-9+.-]+)", depends):
+        run("dpkg-query", "-W", name)
+    recommends = run("dpkg-deb", "-f", debs["velkin"], "Recommends")
+    if "libcanberra-pulse" not in recommends or "sound-theme-freedesktop" not in recommends:
+        raise Failure(f"velkin recommends: {recommends}")
+    if not run("dpkg-deb", "-f", debs["velkin-autostart"], "Depends").startswith("velkin (="):
+        raise Failure("velkin-autostart does not depend on velkin")
+
+
+def check_layout(root):
+    expected = ["usr/lib/velkin/Velkin", "usr/lib/velkin/alarm.wav",
+                "usr/share/applications/velkin.desktop",
+                "usr/share/metainfo/com.tandrel.velkin.metainfo.xml",
+                "usr/share/man/man1/velkin.1.gz",
+                "usr/share/icons/hicolor/scalable/apps/velkin.svg",
+                "etc/xdg/autostart/velkin.desktop"]
+    expected += [f"usr/share/icons/hicolor/{s}x{s}/apps/velkin.png"
+                 for s in (16, 24, 32, 48, 64, 128, 256)]
+    missing = [p for p in expected if not os.path.isfile(os.path.join(root, p))]
+    if missing:
+        raise Failure(f"not installed: {missing}")
+    link = os.path.join(root, "usr/bin/velkin")
+    # Relative, so it also works in the scratch root.
+    if os.readlink(link) != "../lib/velkin/Velkin":
+        raise Failure(f"usr/bin/velkin points to {os.readlink(link)}")
+    for size in (16, 256):
+        png = os.path.join(root, f"usr/share/icons/hicolor/{size}x{size}/apps/velkin.png")
+        if f"{size} x {size}" not in run("file", png):
+            raise Failure(f"{png} is not {size}x{size}")
+    entry = open(os.path.join(root, "etc/xdg/autostart/velkin.desktop")).read()
+    if "\nExec=velkin /m\n" not in entry:
+        raise Failure("the autostart entry does not start velkin /m")
+
+
+def start_and_exit(root):
+    home = tempfile.mkdtemp(prefix="velkin-pkg-home-")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_RUNTIME_DIR=os.path.join(home, "run"))
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    env.pop("QT_QPA_PLATFORM", None)
+    process = subprocess.Popen([os.path.join(root, "usr/bin/velkin")], env=env, cwd=home,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        poll("the dialog", lambda: visible_windows(process.pid, "^Varez Velkin$"))
+
+        def docked():
+            for w in visible_windows(process.pid):
+                parent = re.search(r"Parent window id: \S+ (.*)", run("xwininfo", "-id", str(w), "-tree"))
+                if parent and "(the root window)" not in parent.group(1):
+                    return w
+            return None
+        icon = poll("the docked icon", docked)
+
+        def all_visible():
+            return set(int(w) for w in run("xdotool", "search", "--onlyvisible", "--name", "").split())
+        before = all_visible()
+        run("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3")
+
+        def menu():
+            for w in all_visible() - before:
+                if "Override Redirect State: yes" in window_info(w):
+                    return w
+            return None
+        m = poll("the tray menu", menu, timeout=5)
+        info = window_info(m)
+        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+        x, y, h = get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Height")
+        # "Exit" is the second of two rows.
+        run("xdotool", "mousemove", str(x + get("Width") // 2), str(y + 3 * h // 4))
+        time.sleep(0.15)
+        run("xdotool", "click", "1")
+        try:
+            status = process.wait(10)
+        except subprocess.TimeoutExpired:
+            raise Failure("the installed program did not end after Exit")
+        if status != 0:
+            raise Failure(f"exit status {status}")
+        # Started as "velkin", yet named after the executable it resolves to.
+        profile = os.path.join(home, ".config", "Tandrel Software", "Velkin.conf")
+        if not os.path.isfile(profile):
+            raise Failure(f"no profile at {profile}: {os.listdir(os.path.join(home, '.config'))}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main():
+    if not os.environ.get("DISPLAY"):
+        print("skipped: no DISPLAY (scripts/desktop-session.sh provides one)")
+        return 77
+    work = tempfile.mkdtemp(prefix="velkin-pkg-")
+    try:
+        debs = build_packages(sys.argv[1], os.path.join(work, "debs"))
+        check_fields(debs)
+        root = os.path.join(work, "root")
+        for deb in debs.values():
+            run("dpkg", "-x", deb, root)
+        check_layout(root)
+        start_and_exit(root)
+    except Failure as e:
+        print("FAIL:", e)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok: packages built, unpacked and the installed program started and ended")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
