@@ -26,19 +26,34 @@ workers_for() {
   esac
 }
 
-# WORKER_DIR RUNS: one worker's share; writes "executions crashes".
+# Inputs per process for a target whose sanitized process grows by itself
+# (allocator metadata of a toolkit that allocates a lot, not live memory):
+# the worker starts a fresh process after that many.
+round_for() {
+  case $1 in
+    qt_profile_fuzz) echo 20000 ;;
+    *) echo 0 ;;
+  esac
+}
+
+# NAME WORKER_DIR RUNS: one worker's share; writes "executions crashes".
 run_worker() {
-  local name=$1 dir=$2 share=$3 done=0 crashes=0 rounds=0 log executed status
+  local name=$1 dir=$2 share=$3 done=0 crashes=0 rounds=0 log executed status this
+  local round
+  round=$(round_for "$name")
   mkdir -p "$dir"
-  while [ "$done" -lt "$share" ] && [ "$rounds" -lt 50 ]; do
+  while [ "$done" -lt "$share" ] && [ "$rounds" -lt 100 ]; do
     rounds=$((rounds + 1))
     log=$dir/round-$rounds.log
-    "$build/$name" -runs=$((share - done)) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+    this=$((share - done))
+    [ "$round" -gt 0 ] && [ "$this" -gt "$round" ] && this=$round
+    ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32} \
+    "$build/$name" -runs=$this -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$out/$name/artifacts/" "$out/$name/corpus" "$here/corpus/$name" >"$log" 2>&1
     status=$?
     executed=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$log" | tail -1)
     done=$((done + ${executed:-0}))
-    [ "$status" -eq 0 ] && break
+    [ "$status" -eq 0 ] && continue
     crashes=$((crashes + 1))
     # A round that ran nothing means the target cannot even start.
     [ "${executed:-0}" -eq 0 ] && break

@@ -121,9 +121,14 @@ def profile_text(settings, stop_date=None):
 
 # --- driving the dialog ---------------------------------------------------------
 
-def dialog_of(p, timeout=10.0):
+def dialog_of(p, timeout=15.0):
     if os.environ.get("VELKIN_REL_DEBUG"): print("waiting for dialog", time.monotonic() - p.started, flush=True)
     return poll("the dialog", lambda: p.viewable(CAPTION), timeout=timeout, step=0.01)
+
+
+def icon_of(p):
+    # Generous: on a loaded machine the tray host may take its time to dock.
+    return poll("the docked icon", p.docked_icon, timeout=20)
 
 
 def close_box(p, dialog):
@@ -138,9 +143,28 @@ def wait_hidden(p, timeout=5.0):
 
 
 def restore(p, icon):
-    run("xdotool", "mousemove", "--window", str(icon), "11", "15",
-        "click", "--repeat", "2", "--delay", "60", "1")
-    return dialog_of(p, timeout=5)
+    """A double-click on the icon. Retried: on a loaded machine the two
+    clicks can arrive too far apart to make a double-click."""
+    for attempt in range(3):
+        run("xdotool", "mousemove", "--window", str(icon), "11", "15",
+            "click", "--repeat", "2", "--delay", "60", "1")
+        try:
+            return dialog_of(p, timeout=2 + attempt * 2)
+        except Failure:
+            if attempt == 2:
+                raise
+
+
+def close_and_wait(p, dialog):
+    """The close box, until the dialog is hidden (a key sent while the
+    focus was elsewhere is lost)."""
+    for attempt in range(3):
+        close_box(p, dialog)
+        try:
+            return wait_hidden(p, timeout=2 + attempt * 2)
+        except Failure:
+            if attempt == 2:
+                raise
 
 
 def dump(args, path):
@@ -174,13 +198,12 @@ def expected_settings(args, home, exe):
     p = HomeProgram(exe, home)
     try:
         dialog = dialog_of(p)
-        icon = poll("the docked icon", p.docked_icon)
+        icon = icon_of(p)
         records = []
         for x, y in POSITIONS:
             run("xdotool", "windowmove", str(dialog), str(x), str(y))
             poll("the move", lambda: e2e.geometry(dialog)[:2] == (x, y), timeout=5)
-            close_box(p, dialog)
-            wait_hidden(p)
+            close_and_wait(p, dialog)
             poll("the save to end", lambda: not leftovers(os.path.dirname(p.profile_path))[1], timeout=5)
             records.append(dump(args, p.profile_path)["values"]["Settings/WindowPos"]["value"])
             dialog = restore(p, icon)
@@ -223,18 +246,18 @@ def scenario_crash_kills(args, desktop, count):
             p = HomeProgram(args.exe, home)
             try:
                 dialog = dialog_of(p)
-                icon = poll("the docked icon", p.docked_icon)
+                icon = icon_of(p)
                 cycles = rng.randint(1, 3)
                 for cycle in range(cycles):
                     x, y = POSITIONS[(kill + cycle) % 2]
                     run("xdotool", "windowmove", str(dialog), str(x), str(y))
-                    close_box(p, dialog)
                     saves += 1
                     if cycle == cycles - 1:
                         # The last save of the run is cut short somewhere in its course.
+                        close_box(p, dialog)
                         time.sleep(rng.uniform(0.0, 0.07))
                         break
-                    wait_hidden(p)
+                    close_and_wait(p, dialog)
                     dialog = restore(p, icon)
             except Failure as failure:
                 alive = "running" if p.process.poll() is None else f"ended ({p.process.returncode})"
@@ -268,42 +291,48 @@ def scenario_disk_faults(args, desktop, _count=None):
     program runs on, its saves and the repeating countdown's writes fail
     unnoticed, the old profile stays byte for byte, and Exit still works."""
     for mode in ("full", "readonly"):
-        settings = dict(SETTINGS, **{"Edit Days": 0, "Edit Hours": 0, "Edit Minutes": 0,
-                                     "Edit Seconds": 1, "EnableMsg": 0})
-        home = make_home(profile_text(settings, FINISHED_REPEAT))
-        folder = os.path.join(home, ".config", ORGANIZATION)
-        path = os.path.join(folder, "Velkin.conf")
-        with open(path, "rb") as f:
-            before = f.read()
-        p = HomeProgram(args.exe, home, env_extra={
-            "LD_PRELOAD": args.shim, "VELKIN_FULL_DIR": folder, "VELKIN_FULL_MODE": mode})
         try:
-            dialog = dialog_of(p)
-            icon = poll("the docked icon", p.docked_icon)
-            # The countdown finishes at once and re-arms every second: each
-            # time it writes its stop time, and the close box saves everything.
-            for _ in range(3):
-                close_box(p, dialog)
-                wait_hidden(p)
-                dialog = restore(p, icon)
-            time.sleep(1.2)
-            if p.process.poll() is not None:
-                raise Failure(f"{mode}: the program ended ({p.process.returncode})")
-            menu = e2e.open_tray_menu(p, icon)
-            e2e.choose_menu_item(menu, 1)
-            code = p.wait_exit()
-            if code != 0:
-                raise Failure(f"{mode}: exit status {code}")
-            with open(path, "rb") as f:
-                if f.read() != before:
-                    raise Failure(f"{mode}: the old profile changed")
-            temps, _ = leftovers(folder)
-            if temps:
-                raise Failure(f"{mode}: left {temps}")
-            print(f"{mode}: ran on through failing writes, profile unchanged, Exit gave 0")
-        finally:
-            p.stop()
-            shutil.rmtree(home, ignore_errors=True)
+            run_on_failing_disk(args, mode)
+        except Failure as failure:
+            raise Failure(f"{mode}: {failure}")
+        print(f"{mode}: ran on through failing writes, profile unchanged, Exit gave 0")
+
+
+def run_on_failing_disk(args, mode):
+    settings = dict(SETTINGS, **{"Edit Days": 0, "Edit Hours": 0, "Edit Minutes": 0,
+                                 "Edit Seconds": 1, "EnableMsg": 0})
+    home = make_home(profile_text(settings, FINISHED_REPEAT))
+    folder = os.path.join(home, ".config", ORGANIZATION)
+    path = os.path.join(folder, "Velkin.conf")
+    with open(path, "rb") as f:
+        before = f.read()
+    p = HomeProgram(args.exe, home, env_extra={
+        "LD_PRELOAD": args.shim, "VELKIN_FULL_DIR": folder, "VELKIN_FULL_MODE": mode})
+    try:
+        dialog = dialog_of(p)
+        icon = icon_of(p)
+        # The countdown finishes at once and re-arms every second: each time
+        # it writes its stop time, and the close box saves everything.
+        for _ in range(3):
+            close_and_wait(p, dialog)
+            dialog = restore(p, icon)
+        time.sleep(1.2)
+        if p.process.poll() is not None:
+            raise Failure(f"the program ended ({p.process.returncode})")
+        menu = e2e.open_tray_menu(p, icon)
+        e2e.choose_menu_item(menu, 1)
+        code = p.wait_exit()
+        if code != 0:
+            raise Failure(f"exit status {code}")
+        with open(path, "rb") as f:
+            if f.read() != before:
+                raise Failure("the old profile changed")
+        temps, _ = leftovers(folder)
+        if temps:
+            raise Failure(f"left {temps}")
+    finally:
+        p.stop()
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def scenario_two_instances(args, desktop, count):
@@ -320,12 +349,12 @@ def scenario_two_instances(args, desktop, count):
     b = None
     try:
         dialog_a = dialog_of(a)
-        icon_a = poll("A's icon", a.docked_icon)
+        icon_a = icon_of(a)
         with open(path, "w", encoding="utf-8") as f:
             f.write(profile_text(b_settings, {"ButtonMode": 1}))
         b = HomeProgram(args.exe, home)
         dialog_b = dialog_of(b)
-        icon_b = poll("B's icon", b.docked_icon)
+        icon_b = icon_of(b)
 
         def values_of(settings):
             return {f"Settings/{k}": str(v) for k, v in settings.items()}
@@ -334,8 +363,11 @@ def scenario_two_instances(args, desktop, count):
         for r in range(rounds):
             close_box(a, dialog_a)
             close_box(b, dialog_b)
-            wait_hidden(a)
-            wait_hidden(b)
+            for p, dialog in ((a, dialog_a), (b, dialog_b)):
+                try:
+                    wait_hidden(p, timeout=2)
+                except Failure:
+                    close_and_wait(p, dialog)
             poll("both saves to end", lambda: not leftovers(folder)[1], timeout=5)
             state = dump(args, path)
             if state["status"] != "ok":
@@ -348,8 +380,7 @@ def scenario_two_instances(args, desktop, count):
             dialog_b = restore(b, icon_b)
 
         for last, want, dialog in ((a, want_a, dialog_a), (b, want_b, dialog_b)):
-            close_box(last, dialog)
-            wait_hidden(last)
+            close_and_wait(last, dialog)
             poll("the save to end", lambda: not leftovers(folder)[1], timeout=5)
             values = dump(args, path)["values"]
             wrong = {k: values.get(k, {}).get("value") for k in want if values.get(k, {}).get("value") != want[k]}
@@ -372,7 +403,7 @@ def scenario_tray_restarts(args, desktop, count):
     p = e2e.Program(args.exe, ["/m"])
     restored = 0
     try:
-        poll("the docked icon", p.docked_icon)
+        icon_of(p)
         for i in range(count):
             os.kill(desktop.tray_pid(), signal.SIGKILL)
             poll("the icon leaving the dead tray", lambda: not p.docked_icon(), timeout=5)
@@ -383,7 +414,7 @@ def scenario_tray_restarts(args, desktop, count):
             except Failure:
                 print(f"restart {i + 1}: no icon")
         print(f"icons restored: {restored}/{count}")
-        icon = poll("the docked icon", p.docked_icon)
+        icon = icon_of(p)
         menu = e2e.open_tray_menu(p, icon)
         e2e.choose_menu_item(menu, 1)
         code = p.wait_exit()
