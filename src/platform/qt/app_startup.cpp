@@ -29,6 +29,20 @@ std::string JoinArguments(int argc, char** argv) {
     return line;
 }
 
+namespace {
+constexpr char kNoSharedMemory[] = "QT_XCB_NO_MITSHM";
+}
+
+bool RequestPlainImages() {
+    if (qEnvironmentVariableIsSet(kNoSharedMemory)) return false;
+    qputenv(kNoSharedMemory, "1");
+    return true;
+}
+
+void EndPlainImageRequest(bool ours) {
+    if (ours) qunsetenv(kNoSharedMemory);
+}
+
 AppInfo GatherAppInfo(const std::string& commandLine) {
     AppInfo app;
     app.commandLine = commandLine;

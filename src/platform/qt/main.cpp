@@ -3,6 +3,7 @@
 
 #include "app/countdown_app.h"
 #include "app_startup.h"
+#include "caret_blink.h"
 #include "qt_app_host.h"
 
 namespace {
@@ -12,7 +13,11 @@ CCountdownApp theApp;
 int main(int argc, char** argv) {
     // Taken before QApplication removes the options it knows.
     const std::string commandLine = JoinArguments(argc, argv);
+    const bool plainImages = RequestPlainImages();
     QApplication application(argc, argv);
+    EndPlainImageRequest(plainImages);
+    // Ten seconds, the usual desktop default.
+    const CaretBlinkLimit caretBlink(std::chrono::seconds(10));
     QtAppHost host(GatherAppInfo(commandLine));
     theApp.InitInstance(host);
     return 0;
