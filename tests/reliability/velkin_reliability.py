@@ -552,6 +552,124 @@ def scenario_run_text(args, desktop, _count=None):
         shutil.rmtree(work, ignore_errors=True)
 
 
+# --- one full run under memcheck -------------------------------------------------
+
+MEMCHECK_ERRORS = re.compile(r"^==\d+== (Invalid (read|write|free)|Mismatched free|Conditional jump"
+                             r"|Use of uninitialised|Syscall param|Source and destination overlap"
+                             r"|\S+ bytes in \S+ blocks are definitely lost)")
+
+
+def our_source_files():
+    names = set()
+    for folder, _dirs, files in os.walk(os.path.join(ROOT, "src")):
+        names.update(f for f in files if f.endswith((".cpp", ".h")))
+    return names
+
+
+def memcheck_records(log_text):
+    """Each error or definite-leak record of the log with its stack."""
+    records, current = [], None
+    for line in log_text.splitlines():
+        if MEMCHECK_ERRORS.match(line):
+            current = [line]
+            records.append(current)
+        elif current is not None:
+            if re.match(r"^==\d+== *$", line):
+                current = None
+            else:
+                current.append(line)
+    return records
+
+
+def innermost_is_ours(record, ours):
+    """Whether the innermost frame past the allocator, the C and C++ runtime
+    and inlined standard headers lies in our sources."""
+    for line in record[1:]:
+        frame = re.search(r"(?:at|by) 0x[0-9A-F]+: (.*)$", line)
+        if not frame:
+            continue
+        where = frame.group(1)
+        source = re.search(r"\(([^():]+):\d+\)$", where)
+        if source and source.group(1) in ours:
+            return True
+        if "vgpreload" in where or re.search(r"\(in .*/(libc|libstdc\+\+|libm)[.-]", where):
+            continue
+        if source and not source.group(1) in ours and source.group(1).endswith((".h", ".tcc")) \
+                and "/" not in source.group(1) and source.group(1).startswith(("std_", "stl_", "new_", "alloc")):
+            continue
+        return False
+    return False
+
+
+def scenario_memcheck(args, desktop, _count=None):
+    """One run under Valgrind's memcheck: a countdown finishes with all three
+    alerts (open, sound, message box) and re-arms, then the close box, a
+    restore from the tray and Exit. No invalid access and no definite leak
+    in our code; what the toolkit's libraries do is counted apart."""
+    if not shutil.which("valgrind"):
+        print("no valgrind")
+        sys.exit(SKIP)
+    work = tempfile.mkdtemp(prefix="velkin-rel-memcheck-")
+    record = os.path.join(work, "opened")
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    with open(os.path.join(bin_dir, "xdg-open"), "w") as f:
+        f.write(f"#!/bin/sh\necho \"$1\" > {record}\n")
+    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+    document = os.path.join(work, "notes.txt")
+    open(document, "w").close()
+    settings = {"Version": "1.1", "EnableSound": 1, "EnableMsg": 1, "Msg": "Tea is ready",
+                "EnableLink": 1, "Run": document, "EnableRepeat": 1, "Edit Seconds": 40}
+    home = make_home(profile_text(settings, FINISHED_REPEAT))
+    # One log per process: the opener's forked helper writes its own.
+    log_pattern = os.path.join(work, "memcheck.%p.log")
+    p = HomeProgram("valgrind", home,
+                    ["--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+                     "--errors-for-leak-kinds=definite", "--num-callers=40", f"--log-file={log_pattern}",
+                     args.exe],
+                    {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")})
+    slow = 90
+    try:
+        box = poll("the message box", lambda: message_box(p), timeout=slow)
+        poll("the opened document", lambda: os.path.exists(record), timeout=slow)
+        dismiss(box)
+        poll("the box to close", lambda: not message_box(p), timeout=slow)
+        dialog = dialog_of(p, timeout=slow)
+        icon = poll("the docked icon", p.docked_icon, timeout=slow)
+        close_box(p, dialog)
+        wait_hidden(p, timeout=slow)
+        run("xdotool", "mousemove", "--window", str(icon), "11", "15",
+            "click", "--repeat", "2", "--delay", "60", "1")
+        dialog_of(p, timeout=slow)
+        menu = e2e.open_tray_menu(p, icon)
+        e2e.choose_menu_item(menu, 1)
+        code = p.wait_exit(timeout=slow)
+        if code != 0:
+            raise Failure(f"exit status {code}")
+        log = log_pattern.replace("%p", str(p.process.pid))
+        with open(log, errors="replace") as f:
+            text = f.read()
+        summary = re.search(r"definitely lost: ([\d,]+ bytes in [\d,]+ blocks)", text)
+        if "ERROR SUMMARY" not in text:
+            raise Failure("memcheck wrote no summary")
+        records = memcheck_records(text)
+        ours = our_source_files()
+        mine = [r for r in records if innermost_is_ours(r, ours)]
+        invalid = [r for r in records if "definitely lost" not in r[0]]
+        leaks = [r for r in records if "definitely lost" in r[0]]
+        print(f"memcheck: {len(invalid)} invalid-access records ({sum(r in mine for r in invalid)} in our code), "
+              f"{len(leaks)} definite leaks ({sum(r in mine for r in leaks)} in our code); "
+              f"definitely lost: {summary.group(1) if summary else '0 bytes'}")
+        for r in mine:
+            print("\n".join(r[:25]))
+        if mine:
+            raise Failure(f"{len(mine)} memcheck records in our code (log: {log})")
+        shutil.rmtree(work, ignore_errors=True)
+    finally:
+        p.stop()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 SCENARIOS = {
     "crash-kills": scenario_crash_kills,
     "disk-faults": scenario_disk_faults,
@@ -559,6 +677,7 @@ SCENARIOS = {
     "tray-restarts": scenario_tray_restarts,
     "no-sound-server": scenario_no_sound_server,
     "run-text": scenario_run_text,
+    "memcheck": scenario_memcheck,
 }
 
 
