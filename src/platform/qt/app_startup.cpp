@@ -5,9 +5,15 @@
 
 #include "app/command_line.h"
 
+// The pictures are compiled into the static frontend library, whose resource
+// registration no one references: without this the linker drops it and the
+// window and tray icons come out blank. Must stand outside any namespace.
+static void RegisterProgramResources() { Q_INIT_RESOURCE(velkin); }
+
 namespace {
 
 QIcon ProgramIcon() {
+    RegisterProgramResources();
     QIcon icon;
     for (const int size : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
         icon.addFile(QStringLiteral(":/velkin/velkin-%1.png").arg(size), QSize(size, size));
@@ -46,6 +52,8 @@ void EndPlainImageRequest(bool ours) {
 AppInfo GatherAppInfo(const std::string& commandLine) {
     AppInfo app;
     app.commandLine = commandLine;
+    // The resolved executable (/proc/self/exe), not argv[0]: started through
+    // a "velkin" symlink or wrapper, the program is still Velkin.
     app.executablePath = QCoreApplication::applicationFilePath().toStdString();
     app.name = QString::fromStdString(ApplicationNameFromPath(app.executablePath));
     app.icon = ProgramIcon();
