@@ -3,6 +3,9 @@
 //   probe gone TITLE MS        no window with this title is left
 //   probe text TITLE           prints the texts of its static controls
 //   probe press TITLE ID       posts the command ID to it
+//   probe set-text TITLE ID T  sets the text of its control ID (as typing would)
+//   probe check TITLE ID 0|1   unchecks or checks its check box ID
+//   probe hidden TITLE         the window exists and is not visible
 //   probe tray-menu CHOICE MS  right-clicks the program's tray icon (through its
 //                              callback) and picks menu item CHOICE (0-based)
 #include <windows.h>
@@ -57,6 +60,20 @@ int main(int argc, char** argv) {
     if (!std::strcmp(command, "press") && argc == 4) {
         HWND w = FindWindowA(nullptr, arg);
         return w && PostMessageA(w, WM_COMMAND, std::atoi(argv[3]), 0) ? 0 : 1;
+    }
+    if (!std::strcmp(command, "set-text") && argc == 5) {
+        HWND item = GetDlgItem(FindWindowA(nullptr, arg), std::atoi(argv[3]));
+        return item && SendMessageA(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4])) ? 0 : 1;
+    }
+    if (!std::strcmp(command, "check") && argc == 5) {
+        HWND item = GetDlgItem(FindWindowA(nullptr, arg), std::atoi(argv[3]));
+        if (!item) return 1;
+        SendMessageA(item, BM_SETCHECK, std::atoi(argv[4]) ? BST_CHECKED : BST_UNCHECKED, 0);
+        return 0;
+    }
+    if (!std::strcmp(command, "hidden")) {
+        HWND w = FindWindowA(nullptr, arg);
+        return w && !IsWindowVisible(w) ? 0 : 1;
     }
     if (!std::strcmp(command, "tray-menu") && argc == 4) {
         HWND tray = FindWindowA("VelkinTrayWindow", nullptr);

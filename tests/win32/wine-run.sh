@@ -16,7 +16,14 @@ prefix=$(realpath -m "$prefix")
 [ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGS...]" >&2; exit 2; }
 
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
+# Sound goes to the session's sound server (PULSE_SERVER) and nowhere else:
+# without one, no driver at all, so that no test plays through real speakers
+# or starts a sound server of its own.
+if [ -n "${PULSE_SERVER:-}" ]; then
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
+else
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv=d"
+fi
 
 # A display of our own when the caller has none (the shared desktop session
 # normally provides one, with a tray host).
@@ -38,16 +45,21 @@ start_server() { wineserver -p </dev/null >/dev/null 2>&1 9>&-; }
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
-if [ ! -f "$prefix/.velkin-ready" ]; then
+# The marker names the prefix's settings; another one means a new prefix.
+settings="managed=N audio=pulse"
+if [ "$(cat "$prefix/.velkin-ready" 2>/dev/null)" != "$settings" ]; then
+  [ -d "$prefix" ] && wineserver -k 9>&- 2>/dev/null  # the old prefix's server
   rm -rf "$prefix"
   mkdir -p "$prefix"
   start_server
   wineboot -i </dev/null >/dev/null 2>&1 9>&-
   # Without a window manager every hide would wait two seconds for one.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 9>&-
+  # Only the PulseAudio driver: the one that reaches the session's server.
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d pulse /f </dev/null >/dev/null 2>&1 9>&-
   wineserver -k 9>&-
   wineserver -w 9>&-
-  touch "$prefix/.velkin-ready"
+  echo "$settings" >"$prefix/.velkin-ready"
 fi
 start_server
 flock -u 9
