@@ -360,6 +360,102 @@ def scenario_open(exe, kind):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def installed_layout(exe, work):
+    """lib/velkin/Velkin with its alarm.wav, and two ways in from bin/: a
+    symlink and a wrapper script that names the program "velkin"."""
+    lib = os.path.join(work, "lib", "velkin")
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(lib)
+    os.makedirs(bin_dir)
+    real = os.path.join(lib, "Velkin")
+    shutil.copy2(exe, real)
+    alarm = os.path.join(os.path.dirname(os.path.abspath(exe)), "alarm.wav")
+    if os.path.exists(alarm):
+        shutil.copy2(alarm, lib)
+    link = os.path.join(bin_dir, "velkin")
+    os.symlink(os.path.join("..", "lib", "velkin", "Velkin"), link)
+    wrapper = os.path.join(bin_dir, "velkin-wrapper")
+    with open(wrapper, "w") as f:
+        f.write(f'#!/bin/bash\nexec -a velkin {real!r} "$@"\n')
+    os.chmod(wrapper, 0o755)
+    return link, wrapper
+
+
+def scenario_installed_name(exe):
+    """Started as "velkin" (a symlink or a wrapper in bin/), the program is
+    still Velkin: the help box's caption and the profile's file name."""
+    work = tempfile.mkdtemp(prefix="velkin-installed-")
+    link, wrapper = installed_layout(exe, work)
+    record = os.path.join(work, "ran")
+    program = os.path.join(work, "record")
+    with open(program, "w") as f:
+        f.write(f"#!/bin/sh\ntouch {record!r}\n")
+    os.chmod(program, 0o755)
+    help_run = Program(wrapper, ["/?"])
+    try:
+        box = poll("the help box", lambda: help_run.viewable("Velkin"), timeout=5)
+        run("xdotool", "windowfocus", str(box), check=True)
+        time.sleep(0.1)
+        run("xdotool", "key", "Return", check=True)
+        if help_run.wait_exit() != 0:
+            raise Failure("the help box did not end the program with 0")
+    finally:
+        help_run.stop()
+    # The stored countdown has run out; it opens the program only if the
+    # profile read was Velkin.conf.
+    p = Program(link, ["/m"], profile=finished_profile(Version="1.1", EnableSound=0,
+                                                       EnableLink=1, Run=program))
+    try:
+        poll("the stored countdown to finish", lambda: os.path.exists(record))
+    finally:
+        p.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def scenario_status_notifier(exe):
+    """On a status-notifier host (a fake one on a bus of its own) the icon
+    registers there instead of docking by XEmbed, and an activation, the
+    host's click, restores the dialog."""
+    work = tempfile.mkdtemp(prefix="velkin-sni-")
+    address_file = os.path.join(work, "bus")
+    record = os.path.join(work, "items")
+    here = os.path.dirname(os.path.abspath(__file__))
+    helpers = []
+    p = None
+    try:
+        with open(address_file, "w") as out:
+            helpers.append(subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                 f"--address=unix:path={work}/socket", "--print-address=1"],
+                stdout=out, stderr=subprocess.DEVNULL))
+        address = poll("the private bus", lambda: open(address_file).readline().strip())
+        bus_env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
+        watcher = subprocess.Popen(["/usr/bin/python3", os.path.join(here, "fake_sni_watcher.py"),
+                                    record], env=bus_env, stdout=subprocess.PIPE, text=True)
+        helpers.append(watcher)
+        if watcher.stdout.readline().strip() != "ready":
+            raise Failure("the fake status-notifier host did not start")
+        p = Program(exe, ["/m"], env_extra={"DBUS_SESSION_BUS_ADDRESS": address})
+        service = poll("the icon's registration",
+                       lambda: os.path.exists(record) and open(record).readline().strip())
+        time.sleep(0.5)  # well past the start-up hold, which ignores a restore
+        if p.docked_icon():
+            raise Failure("the icon docked by XEmbed despite the status-notifier host")
+        if p.viewable("Varez Velkin"):
+            raise Failure("the dialog showed despite /m")
+        subprocess.run(["dbus-send", "--session", f"--dest={service}", "--type=method_call",
+                        "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate",
+                        "int32:0", "int32:0"], env=bus_env, check=True)
+        poll("the restored dialog", lambda: p.viewable("Varez Velkin"), timeout=5)
+    finally:
+        if p:
+            p.stop()
+        for helper in reversed(helpers):
+            helper.terminate()
+            helper.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 SCENARIOS = {
     "start-and-exit": scenario_start_and_exit,
     "minimized-start": scenario_minimized_start,
@@ -367,6 +463,8 @@ SCENARIOS = {
     "tray-restart": scenario_tray_restart,
     "sound": scenario_sound,
     "open": scenario_open,
+    "installed-name": scenario_installed_name,
+    "status-notifier": scenario_status_notifier,
 }
 
 

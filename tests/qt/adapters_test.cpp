@@ -1,0 +1,130 @@
+// The Linux program's parts beside the dialog's rules: the file chooser, the
+// placement of a window stored off every screen, and the opener's lookup of a
+// bare program name on PATH.
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "countdown_window.h"
+#include "desktop_shell.h"
+#include "file_chooser.h"
+#include "qt_test_support.h"
+#include "screen_placement.h"
+
+class OpenedUrls : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+class AdaptersTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void chooserShowsEveryFileUnderItsOneLabel() {
+        QTemporaryDir dir;
+        for (const char* name : {"README", "notes.txt"}) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        FileChooser chooser(nullptr);
+        chooser.setDirectory(dir.path());
+        auto* types = chooser.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QCOMPARE(types->count(), 1);
+        QCOMPARE(types->itemText(0), QStringLiteral("All Files (*.*)"));
+        auto* model = chooser.findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        for (const char* name : {"README", "notes.txt"}) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            QTRY_VERIFY(model->index(path).isValid());
+            QVERIFY(model->flags(model->index(path)) & Qt::ItemIsEnabled);
+        }
+    }
+
+    void chooserRefusesAMissingFolderButTakesANewFile() {
+        QTemporaryDir dir;
+        {
+            FileChooser chooser(nullptr);
+            chooser.show();
+            chooser.selectFile(dir.filePath(QStringLiteral("no such folder/alarm.wav")));
+            MessageBoxCloser closer;
+            QMetaObject::invokeMethod(&chooser, &FileChooser::accept, Qt::QueuedConnection);
+            QTRY_COMPARE(closer.Seen().size(), 1);
+            QVERIFY(closer.Seen().front().text.contains(QStringLiteral("no such folder")));
+            QVERIFY(chooser.isVisible());
+            QCOMPARE(chooser.result(), int(QDialog::Rejected));
+        }
+        FileChooser chooser(nullptr);
+        chooser.show();
+        chooser.selectFile(dir.filePath(QStringLiteral("new.wav")));
+        chooser.accept();
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        QCOMPARE(chooser.selectedFiles().value(0), dir.filePath(QStringLiteral("new.wav")));
+    }
+
+    void placementOffEveryScreenMovesOntoTheNearest_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("expected");
+        const QRect size(0, 0, 300, 200);
+        QTest::newRow("on a screen") << size.translated(100, 100) << size.translated(100, 100);
+        QTest::newRow("partly on a screen")
+            << size.translated(1800, -50) << size.translated(1800, -50);
+        QTest::newRow("right of both") << size.translated(5000, 300) << size.translated(2620, 300);
+        QTest::newRow("left of both") << size.translated(-900, 900) << size.translated(0, 880);
+        QTest::newRow("below the second")
+            << size.translated(2000, 3000) << size.translated(2000, 880);
+    }
+    void placementOffEveryScreenMovesOntoTheNearest() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, expected);
+        // Two screens side by side, the second one shorter.
+        const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1000, 1080)};
+        QCOMPARE(PlaceOnScreens(frame, screens), expected);
+    }
+
+    void theWindowStoredOffScreenComesBackOntoIt() {
+        CountdownWindow window;
+        window.PlaceFrame(QRect(QPoint(-4000, 9000), window.frameGeometry().size()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.intersects(window.frameGeometry()));
+    }
+
+    void aBareProgramNameIsFoundOnPath() {
+        QTemporaryDir dir;
+        const QString mark = dir.filePath(QStringLiteral("ran"));
+        const QString program = dir.filePath(QStringLiteral("velkin-test-program"));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(mark).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
+        DesktopShell shell;
+        shell.Open("velkin-test-program");
+        QTRY_VERIFY(QFile::exists(mark));
+        // A name found nowhere is no program: it goes to the opener.
+        shell.Open("velkin-no-such-program");
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        qputenv("PATH", path);
+        QCOMPARE(opened.urls.size(), 1);
+        QVERIFY(opened.urls.front().toString().contains(QStringLiteral("velkin-no-such-program")));
+    }
+};
+
+QTEST_MAIN(AdaptersTest)
+#include "adapters_test.moc"
