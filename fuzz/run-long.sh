@@ -4,16 +4,21 @@
 # each. All targets run side by side; a slow target is split over several
 # workers that share one corpus. A crash does not end a worker: it is
 # counted, its input kept, and fuzzing goes on until the executions are done.
-# Usage: fuzz/run-long.sh [RUNS]   (after: cmake --preset fuzz && cmake --build --preset fuzz)
+# Usage: fuzz/run-long.sh [RUNS [TARGET...]]
+#   (after: cmake --preset fuzz && cmake --build --preset fuzz); all targets
+#   of the build unless some are named.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${VELKIN_FUZZ_BUILD:-$here/../build/fuzz/fuzz}
 runs=${1:-1000000}
+shift $(($# > 0 ? 1 : 0))
 out=$build/long
 cores=$(nproc)
 
-targets=()
-for t in "$build"/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for t in "$build"/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
+fi
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build: build the fuzz preset first" >&2; exit 2; }
 
 # Workers per target: the ones that go through a dialog or a profile file
@@ -61,8 +66,8 @@ run_worker() {
   echo "$done $crashes" >"$dir/result"
 }
 
-rm -rf "$out"
 for name in "${targets[@]}"; do
+  rm -rf "${out:?}/$name"
   mkdir -p "$out/$name/corpus" "$out/$name/artifacts"
   n=$(workers_for "$name")
   for ((w = 1; w <= n; w++)); do
