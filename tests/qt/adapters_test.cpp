@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include "caret_blink.h"
 #include "countdown_window.h"
 #include "desktop_shell.h"
 #include "file_chooser.h"
@@ -30,6 +33,23 @@ class AdaptersTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void caretStopsBlinkingWhenIdleAndBlinksAgainOnAKey() {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int flashTime = hints->cursorFlashTime();
+        QVERIFY(flashTime > 0);
+        QLineEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        {
+            const CaretBlinkLimit limit(std::chrono::milliseconds(100));
+            QTRY_COMPARE(hints->cursorFlashTime(), 0);
+            QTest::keyClick(&edit, Qt::Key_A);
+            QCOMPARE(hints->cursorFlashTime(), flashTime);
+            QTRY_COMPARE(hints->cursorFlashTime(), 0);
+        }
+        QCOMPARE(hints->cursorFlashTime(), flashTime);
+    }
+
     void chooserShowsEveryFileUnderItsOneLabel() {
         QTemporaryDir dir;
         for (const char* name : {"README", "notes.txt"}) {
