@@ -8,6 +8,8 @@
 //   probe hidden TITLE         the window exists and is not visible
 //   probe tray-menu CHOICE MS  right-clicks the program's tray icon (through its
 //                              callback) and picks menu item CHOICE (0-based)
+//   probe tray-dblclick        double-clicks the program's tray icon (through
+//                              its callback, as Wine's tray does)
 #include <windows.h>
 
 #include <cstdio>
@@ -40,9 +42,9 @@ bool MenuOpen(const char*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return 2;
+    if (argc < 2) return 2;
     const char* command = argv[1];
-    const char* arg = argv[2];
+    const char* arg = argc > 2 ? argv[2] : "";
     if (!std::strcmp(command, "wait") && argc == 4) return WaitFor(Visible, arg, std::atoi(argv[3])) ? 0 : 1;
     if (!std::strcmp(command, "gone") && argc == 4) return WaitFor(Gone, arg, std::atoi(argv[3])) ? 0 : 1;
     if (!std::strcmp(command, "text")) {
@@ -74,6 +76,13 @@ int main(int argc, char** argv) {
     if (!std::strcmp(command, "hidden")) {
         HWND w = FindWindowA(nullptr, arg);
         return w && !IsWindowVisible(w) ? 0 : 1;
+    }
+    if (!std::strcmp(command, "tray-dblclick")) {
+        HWND tray = FindWindowA("VelkinTrayWindow", nullptr);
+        return tray && PostMessageA(tray, RegisterWindowMessageA("Mervok tray notification"), 129,
+                                    WM_LBUTTONDBLCLK)
+                   ? 0
+                   : 1;
     }
     if (!std::strcmp(command, "tray-menu") && argc == 4) {
         HWND tray = FindWindowA("VelkinTrayWindow", nullptr);

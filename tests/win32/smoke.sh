@@ -5,7 +5,17 @@ set -uo pipefail
 wine_run=$1 prefix=$2 velkin=$3 probe=$4
 work=$(mktemp -d)
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
+app=
+# A program left running by a failed step is asked to exit, then ended.
+stop_app() {
+  [ -n "$app" ] && kill -0 "$app" 2>/dev/null || return 0
+  run "$probe" press "Varez Velkin" 131 >/dev/null 2>&1
+  run "$probe" press Velkin 1 >/dev/null 2>&1
+  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || return 0; sleep 0.1; done
+  pkill -P "$app"
+  kill "$app" 2>/dev/null
+}
+cleanup() { stop_app; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -23,8 +33,32 @@ if [ "$(xdotool search --classname trayer 2>/dev/null | wc -l)" -eq 0 ]; then
 fi
 
 run() { "$wine_run" --prefix "$prefix" "$@"; }
+
+# The program's icon docked in the tray host: under Wine it is a window of
+# explorer.exe (which keeps every program's tray icons) inside one of the
+# tray host's frames.
+children() { xwininfo -id "$1" -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'; }
+docked_icon() {
+  local panel frame
+  for panel in $(xdotool search --class trayer 2>/dev/null); do
+    for frame in $(children "$panel"); do
+      xwininfo -id "$frame" -children 2>/dev/null |
+        sed -n 's/^ *\(0x[0-9a-f]*\) .*("explorer.exe" "explorer.exe").*/\1/p' | grep . && return 0
+    done
+  done
+  return 1
+}
+wait_docked() {
+  for _ in $(seq 50); do docked_icon && return 0; sleep 0.1; done
+  return 1
+}
+wait_undocked() {
+  for _ in $(seq 50); do docked_icon >/dev/null || return 0; sleep 0.1; done
+  return 1
+}
 key='HKCU\Software\Tandrel Software\Velkin'
 run reg delete "$key" /f >/dev/null 2>&1
+wait_undocked || fail "a Wine program's icon is in the tray already"
 
 echo "--- /? shows the help box and touches no profile"
 run "$velkin" "/?" &
@@ -41,16 +75,7 @@ echo "--- a plain start shows the dialog and docks the icon"
 run "$velkin" &
 app=$!
 run "$probe" wait "Varez Velkin" 20000 || fail "no dialog"
-docked=0
-for _ in $(seq 50); do
-  for tray in $(xdotool search --classname trayer 2>/dev/null); do
-    children=$(xwininfo -id "$tray" -children 2>/dev/null | sed -n 's/^ *\([0-9]*\) child.*/\1/p')
-    [ "${children:-0}" -gt 0 ] && docked=1
-  done
-  [ $docked -eq 1 ] && break
-  sleep 0.1
-done
-[ $docked -eq 1 ] || fail "no icon docked in the tray"
+wait_docked || fail "no icon docked in the tray"
 import -window root velkin-smoke.png 2>/dev/null || true  # left in the test folder to look at
 
 echo "--- Exit from the tray menu saves and ends with status 0"
@@ -61,5 +86,23 @@ run reg query "$key\\Settings" | tr -d '\r' | tee "$work/settings.txt"
 grep -q 'Version *REG_SZ *1.1' "$work/settings.txt" || fail "no saved Version"
 grep -q 'WindowPos *REG_BINARY' "$work/settings.txt" || fail "no saved WindowPos"
 grep -q 'EnableSound *REG_DWORD *0x1' "$work/settings.txt" || fail "no saved EnableSound"
+
+wait_undocked || fail "the icon stayed in the tray after Exit"
+
+echo "--- /m docks the icon and keeps the dialog hidden until a double-click on it"
+run "$velkin" "/m" &
+app=$!
+wait_docked >/dev/null || fail "no icon docked in the tray"
+run "$probe" hidden "Varez Velkin" || fail "the dialog is not there, or shown"
+sleep 0.5  # past the start-up timer that ends the hold
+run "$probe" hidden "Varez Velkin" || fail "the dialog showed by itself"
+# Through the icon's callback: under trayer, Wine's docked icon gets no
+# pointer input from the display here.
+run "$probe" tray-dblclick || fail "no tray window"
+run "$probe" wait "Varez Velkin" 5000 || fail "a double-click on the icon did not show the dialog"
+run "$probe" press "Varez Velkin" 131
+wait $app; status=$?
+[ $status -eq 0 ] || fail "Velkin /m ended with $status"
+
 run reg delete "$key" /f >/dev/null 2>&1
 echo "PASS"
