@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const char* command = argv[1];
     const char* arg = argc > 2 ? argv[2] : "";
-    if (!std::strcmp(command, "wait") && argc == 4) return WaitFor(Visible, arg, std::atoi(argv[3])) ? 0 : 1;
-    if (!std::strcmp(command, "gone") && argc == 4) return WaitFor(Gone, arg, std::atoi(argv[3])) ? 0 : 1;
+    if (!std::strcmp(command, "wait") && argc == 4)
+        return WaitFor(Visible, arg, std::atoi(argv[3])) ? 0 : 1;
+    if (!std::strcmp(command, "gone") && argc == 4)
+        return WaitFor(Gone, arg, std::atoi(argv[3])) ? 0 : 1;
     if (!std::strcmp(command, "text")) {
         HWND w = FindWindowA(nullptr, arg);
         if (!w) return 1;

@@ -46,7 +46,7 @@ mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
 # The marker names the prefix's settings; another one means a new prefix.
-settings="managed=N audio=pulse"
+settings="managed=N audio=pulse crash-dialog=0"
 if [ "$(cat "$prefix/.velkin-ready" 2>/dev/null)" != "$settings" ]; then
   [ -d "$prefix" ] && wineserver -k 9>&- 2>/dev/null  # the old prefix's server
   rm -rf "$prefix"
@@ -57,6 +57,8 @@ if [ "$(cat "$prefix/.velkin-ready" 2>/dev/null)" != "$settings" ]; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 9>&-
   # Only the PulseAudio driver: the one that reaches the session's server.
   wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d pulse /f </dev/null >/dev/null 2>&1 9>&-
+  # A crash ends the program with a report on stderr, not a box that waits.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 9>&-
   wineserver -k 9>&-
   wineserver -w 9>&-
   echo "$settings" >"$prefix/.velkin-ready"
