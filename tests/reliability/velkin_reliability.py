@@ -183,6 +183,19 @@ def leftovers(folder):
 
 # --- the profile under SIGKILL --------------------------------------------------
 
+def lock_names(folder, pid):
+    """Whether the lock file left by a killed run names this process or one
+    of its threads: after the process numbers wrap, a new run can get the
+    killed one's number, and the toolkit's lock then counts as held by a
+    live program until the file is 30 s old."""
+    try:
+        with open(os.path.join(folder, "Velkin.conf.lock")) as f:
+            holder = f.readline().strip()
+        return holder in os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return False
+
+
 LONG_MESSAGE = ("Tea is ready; \"quoted\" 'single' $(not run) && back\\slash %20 ümlaut € " * 30).strip()
 SETTINGS = {
     "Edit Days": 1, "Edit Hours": 2, "Edit Minutes": 3, "Edit Seconds": 4,
@@ -231,6 +244,14 @@ def broken_reason(state, baseline, records):
     return None
 
 
+def where_it_waits(p):
+    """The stacks of a program that stopped answering, for the report."""
+    if p.process.poll() is not None or not shutil.which("gdb"):
+        return ""
+    e2e.screenshot("crash-kills-stuck")
+    return run("gdb", "-p", str(p.process.pid), "-batch", "-ex", "thread apply all bt 25")
+
+
 def scenario_crash_kills(args, desktop, count):
     """The program saves in a loop (close box, restore from the tray, the
     dialog moved between saves); SIGKILL at a random moment, `count` times.
@@ -241,11 +262,14 @@ def scenario_crash_kills(args, desktop, count):
     folder = os.path.join(home, ".config", ORGANIZATION)
     try:
         baseline, records = expected_settings(args, home, args.exe)
-        broken, during_write, saves = 0, 0, 0
+        broken, during_write, saves, stalls = 0, 0, 0, 0
         for kill in range(count):
             p = HomeProgram(args.exe, home)
             try:
-                dialog = dialog_of(p)
+                try:
+                    dialog = dialog_of(p)
+                except Failure:
+                    raise Failure("no dialog after the start")
                 icon = icon_of(p)
                 cycles = rng.randint(1, 3)
                 for cycle in range(cycles):
@@ -258,9 +282,17 @@ def scenario_crash_kills(args, desktop, count):
                         time.sleep(rng.uniform(0.0, 0.07))
                         break
                     close_and_wait(p, dialog)
-                    dialog = restore(p, icon)
+                    try:
+                        dialog = restore(p, icon)
+                    except Failure:
+                        if not lock_names(folder, p.process.pid):
+                            raise
+                        stalls += 1
+                        print(f"run {kill + 1}: the save waits for a left lock that names this run or its thread")
+                        dialog = dialog_of(p, timeout=40)
             except Failure as failure:
                 alive = "running" if p.process.poll() is None else f"ended ({p.process.returncode})"
+                print(where_it_waits(p), flush=True)
                 raise Failure(f"run {kill + 1}: {failure}; the program is {alive}, "
                               f"windows {p.windows()}, leftovers {leftovers(folder)}")
             finally:
@@ -273,7 +305,8 @@ def scenario_crash_kills(args, desktop, count):
                 print(f"kill {kill + 1}: broken profile: {reason}")
         temps, _ = leftovers(folder)
         print(f"kills: {count}, saves started: {saves}, kills inside a write: {during_write}, "
-              f"broken profiles: {broken}, temporary files left: {len(temps)}")
+              f"broken profiles: {broken}, temporary files left: {len(temps)}, "
+              f"saves stalled by a reused lock: {stalls}")
         if broken:
             raise Failure(f"{broken} of {count} profiles broken")
     finally:
