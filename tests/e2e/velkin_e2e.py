@@ -113,6 +113,30 @@ def geometry(window):
     return get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height")
 
 
+def distinct_colours(window):
+    """How many colours a window shows on screen: one or two for an empty
+    square, dozens for a picture."""
+    shot = subprocess.run(["import", "-window", str(window), "png:-"], capture_output=True)
+    count = subprocess.run(["convert", "-", "-format", "%k", "info:"], input=shot.stdout,
+                           capture_output=True).stdout.strip()
+    return int(count) if count.isdigit() else 0
+
+
+def window_icon_pixels(window):
+    """The visible pixels of the first picture in a window's _NET_WM_ICON
+    (width, height, then width*height ARGB values); 0 when it has none."""
+    text = run("xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c",
+               "=$0+\n", "_NET_WM_ICON")
+    values = [int(v) for v in re.findall(r"\d+", text.partition("=")[2])]
+    if len(values) < 2:
+        return 0
+    width, height = values[0], values[1]
+    argb = values[2:2 + width * height]
+    if width * height == 0 or len(argb) < width * height:
+        return 0
+    return sum(1 for v in argb if v >> 24)
+
+
 def screenshot(name):
     folder = os.environ.get("VELKIN_SHOTS") or os.path.join(tempfile.gettempdir(), "velkin-shots")
     os.makedirs(folder, exist_ok=True)
@@ -184,6 +208,21 @@ def scenario_start_and_exit(exe):
         x, y, w, h = geometry(dialog)
         if w < 300 or h < 300:
             raise Failure(f"the dialog is only {w}x{h}")
+        # The pictures come from resources compiled into a static library,
+        # which the linker once dropped: both icons were drawn blank.
+        colours = 0
+
+        def icon_drawn():
+            nonlocal colours
+            colours = distinct_colours(icon)
+            return colours > 8
+
+        try:
+            poll("the tray icon's picture", icon_drawn, timeout=3)
+        except Failure:
+            raise Failure(f"the tray icon shows {colours} colour(s): no picture")
+        if window_icon_pixels(dialog) == 0:
+            raise Failure("the dialog has no window icon (_NET_WM_ICON empty or missing)")
         time.sleep(0.3)
         screenshot("dialog")
         menu = open_tray_menu(p, icon)
