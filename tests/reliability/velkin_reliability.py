@@ -17,6 +17,7 @@ import random
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -183,15 +184,15 @@ def leftovers(folder):
 
 # --- the profile under SIGKILL --------------------------------------------------
 
-def lock_names(folder, pid):
-    """Whether the lock file left by a killed run names this process or one
-    of its threads: after the process numbers wrap, a new run can get the
-    killed one's number, and the toolkit's lock then counts as held by a
-    live program until the file is 30 s old."""
+def left_lock_holds_up(folder, pid):
+    """Whether a lock file left by a killed run makes the toolkit wait until
+    the file is 30 s old: an empty one (killed between creating it and
+    writing its holder), or one whose holder's number this run or one of its
+    threads has got since (the process numbers wrap)."""
     try:
         with open(os.path.join(folder, "Velkin.conf.lock")) as f:
             holder = f.readline().strip()
-        return holder in os.listdir(f"/proc/{pid}/task")
+        return not holder.isdigit() or holder in os.listdir(f"/proc/{pid}/task")
     except OSError:
         return False
 
@@ -285,14 +286,18 @@ def scenario_crash_kills(args, desktop, count):
                     try:
                         dialog = restore(p, icon)
                     except Failure:
-                        if not lock_names(folder, p.process.pid):
+                        if not left_lock_holds_up(folder, p.process.pid):
                             raise
                         stalls += 1
-                        print(f"run {kill + 1}: the save waits for a left lock that names this run or its thread")
+                        print(f"run {kill + 1}: the save waits for a lock left by a killed run")
                         dialog = dialog_of(p, timeout=40)
             except Failure as failure:
                 alive = "running" if p.process.poll() is None else f"ended ({p.process.returncode})"
                 print(where_it_waits(p), flush=True)
+                lock = os.path.join(folder, "Velkin.conf.lock")
+                if os.path.exists(lock):
+                    with open(lock, "rb") as f:
+                        print("left lock:", f.read(), flush=True)
                 raise Failure(f"run {kill + 1}: {failure}; the program is {alive}, "
                               f"windows {p.windows()}, leftovers {leftovers(folder)}")
             finally:
@@ -306,11 +311,46 @@ def scenario_crash_kills(args, desktop, count):
         temps, _ = leftovers(folder)
         print(f"kills: {count}, saves started: {saves}, kills inside a write: {during_write}, "
               f"broken profiles: {broken}, temporary files left: {len(temps)}, "
-              f"saves stalled by a reused lock: {stalls}")
+              f"saves held up ~30 s by a left lock: {stalls}")
         if broken:
             raise Failure(f"{broken} of {count} profiles broken")
     finally:
         shutil.rmtree(home, ignore_errors=True)
+
+
+def scenario_left_lock(args, desktop, _count=None):
+    """A lock file that a killed run left behind must not hold up the next
+    run's save: the dialog answers a restore within a few seconds of the
+    close box, whether the lock is empty or names one of this run's threads.
+    (Known to fail: the toolkit's lock waits until the file is 30 s old.)"""
+    slow = []
+    for kind in ("empty", "thread"):
+        home = make_home(profile_text(SETTINGS, {"ButtonMode": 1}))
+        folder = os.path.join(home, ".config", ORGANIZATION)
+        p = HomeProgram(args.exe, home)
+        try:
+            dialog = dialog_of(p)
+            icon = icon_of(p)
+            holder = ""
+            if kind == "thread":
+                threads = [t for t in os.listdir(f"/proc/{p.process.pid}/task") if t != str(p.process.pid)]
+                holder = f"{threads[0]}\nVelkin\n{socket.gethostname()}\n"
+            with open(os.path.join(folder, "Velkin.conf.lock"), "w") as f:
+                f.write(holder)
+            started = time.monotonic()
+            close_and_wait(p, dialog)
+            run("xdotool", "mousemove", "--window", str(icon), "11", "15",
+                "click", "--repeat", "2", "--delay", "60", "1")
+            dialog_of(p, timeout=60)
+            took = time.monotonic() - started
+            print(f"{kind} lock: the dialog answered {took:.1f} s after the close box")
+            if took > 5:
+                slow.append(f"{kind} lock held the save up {took:.0f} s")
+        finally:
+            p.kill()
+            shutil.rmtree(home, ignore_errors=True)
+    if slow:
+        raise Failure("; ".join(slow))
 
 
 # --- a full disk, a read-only folder, two instances --------------------------------
@@ -711,6 +751,7 @@ SCENARIOS = {
     "no-sound-server": scenario_no_sound_server,
     "run-text": scenario_run_text,
     "memcheck": scenario_memcheck,
+    "left-lock": scenario_left_lock,
 }
 
 
