@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "dialog_units.h"
+#include "opaque_labels.h"
 #include "picker.h"
 #include "screen_placement.h"
 #include "ui/countdown_dlg.h"
@@ -89,6 +90,9 @@ void CountdownWindow::BuildControls() {
             widget->setFocusPolicy(Qt::NoFocus);
             if (c.kind == dialog_template::ControlKind::GroupBox) frames.push_back(widget);
         }
+        if (c.kind == dialog_template::ControlKind::Label && c.id != IDC_STATIC) {
+            writtenLabels_.push_back(static_cast<QLabel*>(widget));
+        }
     }
     for (QWidget* frame : frames) frame->lower();
 }
@@ -143,7 +147,8 @@ void CountdownWindow::StopTimer(unsigned id) {
 
 void CountdownWindow::PlaceFrame(const QRect& frame) {
     QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens()) screens.append(screen->availableGeometry());
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
     move(PlaceOnScreens(frame, screens).topLeft());
 }
 
@@ -169,6 +174,24 @@ void CountdownWindow::accept() {
 
 void CountdownWindow::reject() {
     if (dlg_) dlg_->OnCancel();
+}
+
+void CountdownWindow::FillWrittenLabels() {
+    for (QLabel* label : writtenLabels_) FillWithWhatIsBehind(*label);
+}
+
+void CountdownWindow::showEvent(QShowEvent* event) {
+    // Polished by now: what lies behind the labels is final.
+    FillWrittenLabels();
+    QDialog::showEvent(event);
+}
+
+void CountdownWindow::changeEvent(QEvent* event) {
+    const auto type = event->type();
+    if (isVisible() && (type == QEvent::PaletteChange || type == QEvent::StyleChange)) {
+        FillWrittenLabels();
+    }
+    QDialog::changeEvent(event);
 }
 
 void CountdownWindow::closeEvent(QCloseEvent* event) {

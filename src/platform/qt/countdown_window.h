@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QRect>
 #include <map>
+#include <vector>
 
 class CCountdownDlg;
+class QLabel;
 class QTimer;
 
 // The main dialog's window: the 32 controls of the template at their places,
@@ -47,14 +49,19 @@ public slots:
     void reject() override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
     void ConnectControls();
+    void FillWrittenLabels();
 
     CCountdownDlg* dlg_ = nullptr;
     std::map<int, QWidget*> controls_;
+    // The labels with an id: the dialog rewrites their texts.
+    std::vector<QLabel*> writtenLabels_;
     std::map<unsigned, QTimer*> timers_;
 };
