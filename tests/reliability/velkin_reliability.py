@@ -321,8 +321,8 @@ def scenario_crash_kills(args, desktop, count):
 def scenario_left_lock(args, desktop, _count=None):
     """A lock file that a killed run left behind must not hold up the next
     run's save: the dialog answers a restore within a few seconds of the
-    close box, whether the lock is empty or names one of this run's threads.
-    (Known to fail: the toolkit's lock waits until the file is 30 s old.)"""
+    close box, whether the lock is empty or names one of this run's threads
+    (the toolkit's own lock would wait until the file is 30 s old)."""
     slow = []
     for kind in ("empty", "thread"):
         home = make_home(profile_text(SETTINGS, {"ButtonMode": 1}))

@@ -1,6 +1,9 @@
 #include "settings_profile.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -10,6 +13,34 @@ QString FromUtf8(std::string_view text) {
 
 QString Key(std::string_view section, std::string_view entry) {
     return FromUtf8(section) + QLatin1Char('/') + FromUtf8(entry);
+}
+
+QByteArray LockHolder(const QString& lockPath) {
+    QFile file(lockPath);
+    if (!file.open(QIODevice::ReadOnly)) return "missing";
+    return file.readLine().trimmed();
+}
+
+// A save killed halfway can leave the toolkit's lock file behind, and the
+// toolkit then waits until that file is 30 s old, with the dialog frozen: when
+// the file is empty (killed between creating and filling it), or when the
+// process number in it has since been reused by one of our own threads. No
+// live holder leaves either behind: a holder fills the file at once, and our
+// one user-interface thread holds no lock between saves. So such a file goes.
+void RemoveLockLeftByACrash(const QString& profilePath) {
+    const QString lockPath = profilePath + QStringLiteral(".lock");
+    QByteArray holder = LockHolder(lockPath);
+    if (holder.isEmpty()) {
+        QThread::msleep(50);  // give a holder that has just created it the time to fill it
+        holder = LockHolder(lockPath);
+    }
+    bool stale = holder.isEmpty();
+    bool isNumber = false;
+    const qint64 pid = holder.toLongLong(&isNumber);
+    if (isNumber && pid > 0) {
+        stale = QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(pid));
+    }
+    if (stale) QFile::remove(lockPath);
 }
 
 }  // namespace
@@ -24,6 +55,7 @@ QVariant SettingsProfile::Read(std::string_view section, std::string_view entry)
 bool SettingsProfile::Write(std::string_view section, std::string_view entry,
                             const QVariant& value) {
     settings_.setValue(Key(section, entry), value);
+    RemoveLockLeftByACrash(settings_.fileName());
     settings_.sync();
     return settings_.status() == QSettings::NoError;
 }
