@@ -88,7 +88,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME velkin)
 set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # The libraries come from dpkg-shlibdeps (the X11 platform plugin is part
-# of libqt6gui6).
+# of libqt6gui6), but for libcanberra, which the program opens on its first sound.
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_DEPENDS "libcanberra0")
 # The program runs without them, but plays sounds late or not at all.
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS "libcanberra-pulse, sound-theme-freedesktop")
 

@@ -1,11 +1,13 @@
 #include "canberra_sound.h"
 
 #include <canberra.h>
+#include <dlfcn.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -14,6 +16,40 @@ constexpr std::uint32_t kSoundId = 1;
 
 // The theme's own sounds for "something happened", tried in this order.
 constexpr const char* kDefaultEvents[] = {"bell", "alarm-clock-elapsed"};
+
+// libcanberra and the libraries it pulls in (Vorbis, Ogg, tdb, ltdl) cost
+// about half a megabyte of memory in a run that may never play a sound, so
+// it is opened on the first sound instead of linked. Never closed: the
+// worker thread may still be inside it at exit.
+struct Canberra {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+    decltype(&ca_context_cancel) cancel = nullptr;
+
+    // Null when the library or one of its functions is missing: no sound then.
+    static const Canberra* Load() {
+        static const Canberra loaded = [] {
+            Canberra c;
+            void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+            if (!library) return c;
+            const auto find = [library](auto& function, const char* name) {
+                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                    dlsym(library, name));
+            };
+            find(c.create, "ca_context_create");
+            find(c.destroy, "ca_context_destroy");
+            find(c.changeProps, "ca_context_change_props");
+            find(c.play, "ca_context_play");
+            find(c.cancel, "ca_context_cancel");
+            return c;
+        }();
+        const bool complete =
+            loaded.create && loaded.destroy && loaded.changeProps && loaded.play && loaded.cancel;
+        return complete ? &loaded : nullptr;
+    }
+};
 
 }  // namespace
 
@@ -25,24 +61,23 @@ struct CanberraSound::Worker {
     std::string applicationName;
 
     void Run();
-    static void PlayNow(ca_context* context, const std::string& name);
+    static void PlayNow(const Canberra& ca, ca_context* context, const std::string& name);
 };
 
-void CanberraSound::Worker::PlayNow(ca_context* context, const std::string& name) {
+void CanberraSound::Worker::PlayNow(const Canberra& ca, ca_context* context,
+                                    const std::string& name) {
     // A second play with the same id would not replace the first.
-    ca_context_cancel(context, kSoundId);
-    if (ca_context_play(context, kSoundId, CA_PROP_EVENT_ID, name.c_str(), nullptr) == CA_SUCCESS)
-        return;
-    if (ca_context_play(context, kSoundId, CA_PROP_MEDIA_FILENAME, name.c_str(), nullptr) ==
-        CA_SUCCESS)
+    ca.cancel(context, kSoundId);
+    if (ca.play(context, kSoundId, CA_PROP_EVENT_ID, name.c_str(), nullptr) == CA_SUCCESS) return;
+    if (ca.play(context, kSoundId, CA_PROP_MEDIA_FILENAME, name.c_str(), nullptr) == CA_SUCCESS)
         return;
     for (const char* event : kDefaultEvents) {
-        if (ca_context_play(context, kSoundId, CA_PROP_EVENT_ID, event, nullptr) == CA_SUCCESS)
-            return;
+        if (ca.play(context, kSoundId, CA_PROP_EVENT_ID, event, nullptr) == CA_SUCCESS) return;
     }
 }
 
 void CanberraSound::Worker::Run() {
+    const Canberra* ca = nullptr;
     ca_context* context = nullptr;
     std::unique_lock lock(mutex);
     for (;;) {
@@ -51,15 +86,15 @@ void CanberraSound::Worker::Run() {
         const std::string name = std::move(*pending);
         pending.reset();
         lock.unlock();
-        if (!context && ca_context_create(&context) == CA_SUCCESS) {
-            ca_context_change_props(context, CA_PROP_APPLICATION_NAME, applicationName.c_str(),
-                                    nullptr);
+        if (!ca) ca = Canberra::Load();
+        if (ca && !context && ca->create(&context) == CA_SUCCESS) {
+            ca->changeProps(context, CA_PROP_APPLICATION_NAME, applicationName.c_str(), nullptr);
         }
-        if (context) PlayNow(context, name);
+        if (context) PlayNow(*ca, context, name);
         lock.lock();
     }
     lock.unlock();
-    if (context) ca_context_destroy(context);
+    if (context) ca->destroy(context);
 }
 
 CanberraSound::CanberraSound(const std::string& applicationName)
