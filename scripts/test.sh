@@ -15,21 +15,28 @@ presets=(default asan)
 # The desktop tests need a display, a tray host, a sound server and a D-Bus
 # session of their own; the session script starts them and ends them again.
 session_dir=$(mktemp -d)
+cleanup() {
+  [ -x scripts/desktop-session.sh ] && scripts/desktop-session.sh stop "$session_dir"
+  # The Windows tests keep a Wine server running for their prefix.
+  if [ -d build/win64/wine-prefix ] && command -v wineserver >/dev/null; then
+    WINEPREFIX="$root/build/win64/wine-prefix" wineserver -k 2>/dev/null || true
+  fi
+  rm -rf "$session_dir"
+}
+trap cleanup EXIT
 if [ -x scripts/desktop-session.sh ]; then
   eval "$(scripts/desktop-session.sh start "$session_dir")" || { echo "desktop session failed to start"; exit 1; }
-  trap 'scripts/desktop-session.sh stop "$session_dir"; rm -rf "$session_dir"' EXIT
-else
-  trap 'rm -rf "$session_dir"' EXIT
 fi
 
 passed=0 failed=0 status=0
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   if ! cmake --preset "$preset" >"$session_dir/configure-$preset.log" 2>&1; then
-    cat "$session_dir/configure-$preset.log"; echo "configure of $preset failed"; status=1; continue
+    cat "$session_dir/configure-$preset.log"; echo "configure of $preset failed"
+    status=1 failed=$((failed + 1)); continue
   fi
   if ! cmake --build --preset "$preset"; then
-    echo "build of $preset failed"; status=1; continue
+    echo "build of $preset failed"; status=1 failed=$((failed + 1)); continue
   fi
   log="$session_dir/ctest-$preset.log"
   ctest --preset "$preset" -j "$(nproc)" 2>&1 | tee "$log"
@@ -40,7 +47,7 @@ for preset in "${presets[@]}"; do
     bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
     passed=$((passed + total - bad)); failed=$((failed + bad))
   else
-    status=1
+    echo "ctest of $preset printed no result"; status=1 failed=$((failed + 1))
   fi
 done
 
@@ -49,7 +56,7 @@ echo "=== core only ==="
 if cmake --preset core >/dev/null && cmake --build --preset core >/dev/null; then
   echo "velkin_core builds without Qt and without tests"
 else
-  echo "core-only build failed"; status=1
+  echo "core-only build failed"; status=1 failed=$((failed + 1))
 fi
 
 [ -x scripts/extra-checks.sh ] && { scripts/extra-checks.sh || status=1; }
