@@ -4,8 +4,8 @@
 #   - end of the 100 ms start-up hold to dialog mapped (taken as mapped minus
 #     docked minus 100 ms: the icon is added as the last step before the hold);
 #   - RSS and private dirty memory after 5 s (/proc/PID/smaps_rollup);
-#   - CPU time and voluntary context switches (wakeups) over 60 s while a
-#     countdown runs with the dialog shown.
+#   - CPU time (/proc/PID/task/*/schedstat) and voluntary context switches
+#     (wakeups) over 60 s while a countdown runs with the dialog shown.
 # Prints the figures; asserts nothing.
 # Usage: bench/run-bench.sh [path/to/Velkin] [seconds to count, default 60]
 set -euo pipefail
@@ -35,14 +35,21 @@ exe, seconds, work = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 def tree():
     return subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
 
-def docked():
-    # A docked icon hangs below the tray's window, deeper than a top-level window.
-    return re.search(r'^ {6,}0x[0-9a-f]+ "Velkin": \("Velkin" "Velkin"\)', tree(), re.M)
+def own(pid, w):
+    # Only the measured run's windows: another program on the display, even
+    # one left over from an earlier run, must not count.
+    out = subprocess.run(["xprop", "-id", w, "_NET_WM_PID"], capture_output=True, text=True).stdout
+    return out.strip().endswith("= %d" % pid)
 
-def mapped_dialog():
+def docked(pid):
+    # A docked icon hangs below the tray's window, deeper than a top-level window.
+    return any(own(pid, w) for w in re.findall(
+        r'^ {6,}(0x[0-9a-f]+) "Velkin": \("Velkin" "Velkin"\)', tree(), re.M))
+
+def mapped_dialog(pid):
     for w in re.findall(r'^\s+(0x[0-9a-f]+) "Varez Velkin"', tree(), re.M):
         info = subprocess.run(["xwininfo", "-id", w], capture_output=True, text=True).stdout
-        if "IsViewable" in info:
+        if "IsViewable" in info and own(pid, w):
             return True
     return False
 
@@ -66,12 +73,12 @@ def start(profile_text=None):
     return p, t0
 
 def totals(pid):
-    ticks = os.sysconf("SC_CLK_TCK")
+    # CPU time from schedstat, in nanoseconds: stat's clock ticks of 10 ms
+    # are too coarse for the few tens of milliseconds a minute takes.
     cpu = wakeups = 0
     for tid in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{tid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        cpu += (int(fields[11]) + int(fields[12])) / ticks
+        with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+            cpu += int(f.read().split()[0]) / 1e9
         with open(f"/proc/{pid}/task/{tid}/status") as f:
             wakeups += int(re.search(r"voluntary_ctxt_switches:\s+(\d+)", f.read()).group(1))
     return cpu, wakeups
@@ -86,11 +93,13 @@ def memory(pid):
 docks, holds = [], []
 for _ in range(3):
     p, t0 = start()
-    t_dock = wait(docked)
-    t_map = wait(mapped_dialog)
+    try:
+        t_dock = wait(lambda: docked(p.pid))
+        t_map = wait(lambda: mapped_dialog(p.pid))
+    finally:
+        p.terminate(); p.wait()
     docks.append((t_dock - t0) * 1000)
     holds.append((t_map - t_dock) * 1000 - 100)
-    p.terminate(); p.wait()
     time.sleep(0.3)
 print("exec to icon docked:       %s ms" % ", ".join("%.0f" % d for d in docks))
 print("hold end to dialog mapped: %s ms" % ", ".join("%.0f" % h for h in holds))
@@ -101,16 +110,18 @@ profile = ("[StopDate]\nButtonMode=2\nLoadDate=1\nHour=%d\nMinute=%d\nSecond=%d\
            "Year=%d\nMonth=%d\nDay=%d\n" % (stop.hour, stop.minute, stop.second,
                                              stop.year, stop.month, stop.day))
 p, t0 = start(profile)
-wait(mapped_dialog)
-time.sleep(max(0.0, 5 - (time.monotonic() - t0)))
-rss, dirty = memory(p.pid)
-print("after 5 s: RSS %.1f MB, private dirty %.1f MB" % (rss / 1024, dirty / 1024))
-cpu0, wake0 = totals(p.pid)
-t1 = time.monotonic()
-time.sleep(seconds)
-cpu1, wake1 = totals(p.pid)
-span = time.monotonic() - t1
-print("counting down for %.0f s: CPU %.3f s (%.4f %%), %d voluntary context switches (%.2f/s)"
+try:
+    wait(lambda: mapped_dialog(p.pid))
+    time.sleep(max(0.0, 5 - (time.monotonic() - t0)))
+    rss, dirty = memory(p.pid)
+    print("after 5 s: RSS %.1f MB, private dirty %.1f MB" % (rss / 1024, dirty / 1024))
+    cpu0, wake0 = totals(p.pid)
+    t1 = time.monotonic()
+    time.sleep(seconds)
+    cpu1, wake1 = totals(p.pid)
+    span = time.monotonic() - t1
+finally:
+    p.terminate(); p.wait()
+print("counting down for %.0f s: CPU %.4f s (%.4f %%), %d voluntary context switches (%.2f/s)"
       % (span, cpu1 - cpu0, 100 * (cpu1 - cpu0) / span, wake1 - wake0, (wake1 - wake0) / span))
-p.terminate(); p.wait()
 PY
