@@ -503,6 +503,8 @@ def message_box(p):
     (the docked icon carries that name too, inside the tray)."""
     for w in p.windows("Velkin"):
         info = run("xwininfo", "-id", str(w), "-tree")
+        if "Parent window id:" not in info:
+            continue  # the window went away between the search and the look
         if "(the root window)" in info.split("Parent window id:")[1].split("\n")[0] and \
                 "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
             return w
