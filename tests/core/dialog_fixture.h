@@ -5,42 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "fakes.h"
+#include "dialog_rig.h"
 #include "scoped_time_zone.h"
-#include "ui/countdown_dlg.h"
-#include "ui/dialog_template.h"
 
-// A dialog wired to in-memory ports. Clock: 2027-01-15 08:00:00 UTC, a
-// Friday; the pickers show 09:00 on that day.
-class DialogTest : public ::testing::Test {
+// The rig as a test fixture. Clock: 2027-01-15 08:00:00 UTC, a Friday; the
+// pickers show 09:00 on that day.
+class DialogTest : public ::testing::Test, public DialogRig {
 public:
     ScopedTimeZone zone{"UTC0"};
-    EventLog log;
-    FakeClock clock;
-    FakeDialogHost host{log};
-    MemoryProfile profile{log};
-    RecordingShell shell{log};
-    RecordingSound sound{log};
-    FakeTrayShell tray{log};
-    std::unique_ptr<CCountdownDlg> dlg;
 
-    DialogTest() {
-        // The window is created with the template's texts.
-        for (const auto& c : dialog_template::kControls) {
-            if (c.id != IDC_STATIC) host.texts[c.id] = std::string(c.text);
-        }
-    }
-
-    // Creates the dialog and runs its initialisation, as the frontend does.
+    // Creates the dialog and runs its initialisation; what that wrote is not
+    // part of the log the tests look at.
     void Open() {
-        dlg = std::make_unique<CCountdownDlg>(
-            DialogPorts{host, profile, clock, shell, sound, tray});
-        host.onTextChanged = [this](int id) {
-            if (id == IDC_DAYS || id == IDC_HOURS || id == IDC_MINUTES || id == IDC_SECONDS) {
-                dlg->OnCountChanged();
-            }
-        };
-        dlg->OnInitDialog();
+        DialogRig::Open();
         log.clear();
     }
 
