@@ -16,7 +16,8 @@ presets=(default asan)
 # session of their own; the session script starts them and ends them again.
 session_dir=$(mktemp -d)
 cleanup() {
-  [ -x scripts/desktop-session.sh ] && scripts/desktop-session.sh stop "$session_dir"
+  # Quietly: the summary stays the last line of the run.
+  [ -x scripts/desktop-session.sh ] && scripts/desktop-session.sh stop "$session_dir" >/dev/null 2>&1
   # The Windows tests keep a Wine server running for their prefix.
   if [ -d build/win64/wine-prefix ] && command -v wineserver >/dev/null; then
     WINEPREFIX="$root/build/win64/wine-prefix" wineserver -k 2>/dev/null || true
