@@ -26,13 +26,22 @@ wait_for() {
   return 1
 }
 
+# Running, and not merely a zombie that no one has reaped yet.
+alive() {
+  kill -0 "$1" 2>/dev/null && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null
+}
+
 stop_one() {
   local name=$1 file="$dir/$1.pid" pid
   [ -f "$file" ] || return 0
   pid=$(cat "$file")
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+  if [ -n "$pid" ] && alive "$pid"; then
     kill "$pid" 2>/dev/null
-    wait_for 30 bash -c "! kill -0 $pid" || kill -9 "$pid" 2>/dev/null
+    for ((i = 0; i < 30; i++)); do
+      alive "$pid" || break
+      sleep 0.1
+    done
+    alive "$pid" && kill -9 "$pid" 2>/dev/null
   fi
   rm -f "$file"
   log "stopped $name"
@@ -90,8 +99,7 @@ tray() {
     >"$dir/trayer.log" 2>&1 </dev/null &
   echo $! >"$dir/trayer.pid"
   # The tray is up once it owns the selection for this screen.
-  wait_for 50 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null; \
-    xwininfo -root -tree | grep -qi 'panel\|trayer'" || log "trayer may not be up yet"
+  wait_for 50 "$(cd "$(dirname "$0")" && pwd)/tray-selection-owned.py" || log "trayer may not be up yet"
   log "tray host pid $(cat "$dir/trayer.pid")"
 }
 
