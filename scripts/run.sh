@@ -11,4 +11,8 @@ if [ ! -x "$exe" ]; then
   echo "There is no program to start yet: only the core library was built."
   exit 0
 fi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Built $exe; it needs a desktop to start (no DISPLAY or WAYLAND_DISPLAY is set)."
+  exit 1
+fi
 exec "$exe" "$@"
