@@ -18,16 +18,9 @@
 #include "countdown_window.h"
 #include "desktop_shell.h"
 #include "file_chooser.h"
+#include "opened_urls.h"
 #include "qt_test_support.h"
 #include "screen_placement.h"
-
-class OpenedUrls : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> urls;
-  public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 class AdaptersTest : public QObject {
     Q_OBJECT

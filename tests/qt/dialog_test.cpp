@@ -15,18 +15,10 @@
 
 #include "dialog_session.h"
 #include "dialog_units.h"
+#include "opened_urls.h"
 #include "qt_test_support.h"
 #include "ui/dialog_template.h"
 #include "ui/resource.h"
-
-// Receives what the dialog hands to the desktop's opener.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 class DialogTest : public QObject {
     Q_OBJECT
