@@ -10,7 +10,7 @@
 # Usage: bench/run-bench.sh [path/to/Velkin] [seconds to count, default 60]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-exe=${1:-$root/build/default/src/platform/qt/Velkin}
+exe=${1:-$root/build/default/src/frontends/qt/Velkin}
 seconds=${2:-60}
 [ -x "$exe" ] || { echo "no program at $exe; build it first (cmake --build --preset default)" >&2; exit 1; }
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")

@@ -1,5 +1,5 @@
 # Desktop integration and the .deb of the Linux program. The program itself
-# and its alarm.wav are installed by src/platform/qt into lib/velkin/ (or the
+# and its alarm.wav are installed by src/frontends/qt into lib/velkin/ (or the
 # LIBDIR of the prefix); everything around them is installed here.
 if(NOT TARGET Velkin OR VELKIN_BUILD_WIN32)
   return()

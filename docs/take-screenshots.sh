@@ -11,7 +11,7 @@ if [ -z "$program" ]; then
   scripts/install-deps.sh core qt desktop
   cmake --preset default >/dev/null
   cmake --build --preset default
-  program=build/default/src/platform/qt/Velkin
+  program=build/default/src/frontends/qt/Velkin
 fi
 program=$(realpath "$program")
 out=$root/docs/screenshots

@@ -13,7 +13,7 @@ cmake --build "$build"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 name=Velkin-$version-win64
-program=$build/src/platform/win32
+program=$build/src/frontends/win32
 stage=$build/zip/$name
 rm -rf "$build/zip" && mkdir -p "$stage"
 cp "$program/Velkin.exe" "$program/alarm.wav" "$stage/"

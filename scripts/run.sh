@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh core qt
 cmake --preset default >/dev/null
 cmake --build --preset default
-exe=build/default/src/platform/qt/Velkin
+exe=build/default/src/frontends/qt/Velkin
 if [ ! -x "$exe" ]; then
   echo "There is no program to start yet: only the core library was built."
   exit 0

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd) || exit 2
 run() {
   /usr/bin/python3 "$root/tests/reliability/velkin_reliability.py" \
-    --exe "$build/src/platform/qt/Velkin" --dump "$build/tests/reliability/velkin_profile_dump" \
+    --exe "$build/src/frontends/qt/Velkin" --dump "$build/tests/reliability/velkin_profile_dump" \
     --shim "$build/tests/reliability/libvelkin_disk_full_shim.so" "$@"
 }
 status=0
