@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/countdown_app.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <variant>
 #include <vector>
 
-#include "countdown/alert_ports.h"
-#include "countdown/clock.h"
-#include "settings/profile.h"
+#include "ports/alerts.h"
+#include "ports/clock.h"
+#include "ports/profile.h"
 #include "tray/tray_menu.h"
-#include "tray/tray_shell.h"
-#include "ui/dialog_host.h"
+#include "ports/tray_shell.h"
+#include "ports/dialog_host.h"
 
 // One log shared by every fake, so tests can check the order of effects
 // across ports ("open", "sound", "message", profile writes...).

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "countdown/clock.h"
+#include "ports/clock.h"
 #include "scoped_time_zone.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "opened_urls.h"
 #include "qt_test_support.h"
 #include "ui/dialog_template.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 class DialogTest : public QObject {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialog_harness.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 // clang-format off
 #include <dlgs.h>  // after windows.h, which it needs

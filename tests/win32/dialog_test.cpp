@@ -8,7 +8,7 @@
 #include "dialog_harness.h"
 #include "registered_messages.h"
 #include "ui/dialog_template.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 using namespace std::chrono_literals;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/dialog_template.h"
-#include "ui/resource.h"
+#include "resource.h"
 #include "windows_api.h"
 
 namespace {

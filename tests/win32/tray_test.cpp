@@ -3,7 +3,7 @@
 // restarts.
 #include "dialog_harness.h"
 #include "registered_messages.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 using namespace std::chrono_literals;
 

@@ -1,7 +1,7 @@
 #include "app/countdown_app.h"
 
-#include "settings/profile.h"
-#include "ui/resource.h"
+#include "ports/profile.h"
+#include "resource.h"
 
 bool CCountdownApp::InitInstance(AppHost& host) {
     const std::string commandLine = NormalizeCommandLine(host.CommandLine(), host.LowerCase());

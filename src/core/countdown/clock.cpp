@@ -1,4 +1,4 @@
-#include "countdown/clock.h"
+#include "ports/clock.h"
 
 std::optional<std::time_t> SystemClock::Now() const {
     const std::time_t now = std::time(nullptr);

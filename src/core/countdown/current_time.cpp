@@ -1,7 +1,7 @@
 #include <ctime>
 #include <optional>
 
-#include "countdown/clock.h"
+#include "ports/clock.h"
 #include "countdown/ole_date_time.h"
 
 namespace {

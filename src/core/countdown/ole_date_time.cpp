@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "countdown/clock.h"
+#include "ports/clock.h"
 #include "countdown/ole_date_conversion.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tray/system_tray.h"
 
-#include "ui/resource.h"
+#include "resource.h"
 
 namespace {
 constexpr unsigned kAllFields = NotifyIconData::kMessage | NotifyIconData::kIcon | NotifyIconData::kTip;

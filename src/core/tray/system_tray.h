@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tray/tray_shell.h"
+#include "ports/tray_shell.h"
 
 // The program's icon in the notification area: added once, withdrawn and
 // shown again when the desktop's tray restarts, removed when destroyed. Mouse

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tray/tray_shell.h"
-#include "ui/resource.h"
+#include "ports/tray_shell.h"
+#include "resource.h"
 
 // The popup of menu IDR_TRAY_MENU ("System Tray"): "Restore" first, which is
 // the default item, then "Exit". The Windows program has the same menu as a

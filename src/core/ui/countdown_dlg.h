@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "countdown/alert_ports.h"
-#include "countdown/clock.h"
+#include "ports/alerts.h"
+#include "ports/clock.h"
 #include "countdown/ole_date_time.h"
-#include "settings/profile.h"
+#include "ports/profile.h"
 #include "tray/system_tray.h"
-#include "tray/tray_shell.h"
-#include "ui/dialog_host.h"
-#include "ui/resource.h"
+#include "ports/tray_shell.h"
+#include "ports/dialog_host.h"
+#include "resource.h"
 
 // The countdown's state, as stored under "ButtonMode". A value other than
 // ModeRunning and ModeStopped acts as ModeIdle.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ui/resource.h"
+#include "resource.h"
 
 // The main dialog's template: caption, font, size and its 32 controls in
 // template order, which is also the Z order and the Tab order. Places are in

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "countdown/alert_ports.h"
+#include "ports/alerts.h"
 
 // Sounds through libcanberra (its PulseAudio backend on a normal desktop).
 // A name is tried as a sound-theme event first, then as a file; when neither

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "countdown/alert_ports.h"
+#include "ports/alerts.h"
 
 // Opens the run text as one name: an executable file is started with no
 // arguments; anything else (a document, a folder, an address) goes to the

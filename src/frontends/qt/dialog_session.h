@@ -2,7 +2,7 @@
 
 #include "app_info.h"
 #include "canberra_sound.h"
-#include "countdown/clock.h"
+#include "ports/clock.h"
 #include "countdown_window.h"
 #include "desktop_shell.h"
 #include "qt_dialog_host.h"

@@ -2,7 +2,7 @@
 
 #include "dialog_session.h"
 #include "message_box.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 QtAppHost::QtAppHost(AppInfo app) : app_(std::move(app)) {}
 

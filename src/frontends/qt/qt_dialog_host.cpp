@@ -10,7 +10,7 @@
 #include "countdown_window.h"
 #include "file_chooser.h"
 #include "message_box.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_info.h"
-#include "ui/dialog_host.h"
+#include "ports/dialog_host.h"
 
 class CountdownWindow;
 

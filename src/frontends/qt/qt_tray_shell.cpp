@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "tray/tray_menu.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 namespace {
 

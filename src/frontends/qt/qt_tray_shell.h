@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "tray/tray_shell.h"
+#include "ports/tray_shell.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "settings/profile.h"
+#include "ports/profile.h"
 
 // The profile in QSettings' native format: on Linux the file
 // $XDG_CONFIG_HOME/<organization>/<application>.conf, one group per section.

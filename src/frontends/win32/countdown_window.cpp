@@ -5,7 +5,7 @@
 #include "ansi_text.h"
 #include "app/command_line.h"
 #include "registered_messages.h"
-#include "ui/resource.h"
+#include "resource.h"
 
 namespace {
 

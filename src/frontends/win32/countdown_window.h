@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "countdown/clock.h"
+#include "ports/clock.h"
 #include "dialog_window_host.h"
 #include "notify_tray.h"
 #include "registry_profile.h"

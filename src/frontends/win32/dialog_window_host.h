@@ -2,7 +2,7 @@
 
 #include "windows_api.h"
 
-#include "ui/dialog_host.h"
+#include "ports/dialog_host.h"
 
 // The dialog's window as the core sees it: controls by id, timers, boxes,
 // placement and the process, all through the window's own handle.

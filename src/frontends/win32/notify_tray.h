@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tray/tray_shell.h"
+#include "ports/tray_shell.h"
 
 // The notification area through Shell_NotifyIconA, with the first (V1) form
 // of the icon record, and a hidden popup window that receives the icon's

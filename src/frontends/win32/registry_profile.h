@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "settings/profile.h"
+#include "ports/profile.h"
 
 // The profile in the registry: HKEY_CURRENT_USER\Software\<root>\<application>\<section>.
 // Every access opens the chain of keys (creating what is missing,

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "countdown/alert_ports.h"
+#include "ports/alerts.h"
 
 // Opens the run text with its registered handler: the whole text is the file
 // name, never split into a program and arguments.

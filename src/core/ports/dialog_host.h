@@ -8,7 +8,7 @@
 #include "settings/window_placement.h"
 
 // What the dialog's rules need of the window they run in. Controls are named
-// by their resource ids (ui/resource.h); timers and show commands by the
+// by their resource ids (resource.h); timers and show commands by the
 // window system's numbers. Every call happens on the user-interface thread.
 class DialogHost {
 public:
