@@ -33,13 +33,19 @@ TEST_P(AlertActions, RunInOrderWhenCheckedAndNotEmpty) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AlertActions,
     ::testing::Values(
-        AlertCase{"AllThree", true, true, true, "https://example.org/a b", "bell", "Tea!",
+        AlertCase{"AllThree",
+                  true,
+                  true,
+                  true,
+                  "https://example.org/a b",
+                  "bell",
+                  "Tea!",
                   {"open:https://example.org/a b", "sound:bell", "message:Tea!"}},
         AlertCase{"NoneChecked", false, false, false, "x", "y", "z", {}},
         AlertCase{"CheckedButEmpty", true, true, true, "", "", "", {}},
         AlertCase{"BlanksAreNotEmpty", false, false, true, "", "", " ", {"message: "}},
-        AlertCase{"OnlySound", false, true, false, "x", "/tmp/ding.wav", "z",
-                  {"sound:/tmp/ding.wav"}}),
+        AlertCase{
+            "OnlySound", false, true, false, "x", "/tmp/ding.wav", "z", {"sound:/tmp/ding.wav"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, AlertsUseTheTextsInTheEditsNow) {
@@ -96,7 +102,8 @@ struct EndlessRearm {
     bool viaTestButton;
 };
 
-class RearmNotInTheFuture : public DialogTest, public ::testing::WithParamInterface<EndlessRearm> {};
+class RearmNotInTheFuture : public DialogTest,
+                            public ::testing::WithParamInterface<EndlessRearm> {};
 
 TEST_P(RearmNotInTheFuture, AlertsOnceAndArmsNothing) {
     const EndlessRearm& c = GetParam();
@@ -122,16 +129,15 @@ TEST_P(RearmNotInTheFuture, AlertsOnceAndArmsNothing) {
     EXPECT_FALSE(host.TimerRuns(IDT_TICK));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RearmNotInTheFuture,
-    ::testing::Values(
-        // The counts add up to nothing: the first finish is at once.
-        EndlessRearm{"CountsSumToZero", "1", "-60", false},
-        EndlessRearm{"CountsSumBelowZero", "-1", "0", false},
-        // No count: the re-arm takes the pickers' time that has just passed.
-        EndlessRearm{"AbsoluteFinish", "0", "0", false},
-        EndlessRearm{"TestButtonToPassedPickerTime", "0", "0", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RearmNotInTheFuture,
+                         ::testing::Values(
+                             // The counts add up to nothing: the first finish is at once.
+                             EndlessRearm{"CountsSumToZero", "1", "-60", false},
+                             EndlessRearm{"CountsSumBelowZero", "-1", "0", false},
+                             // No count: the re-arm takes the pickers' time that has just passed.
+                             EndlessRearm{"AbsoluteFinish", "0", "0", false},
+                             EndlessRearm{"TestButtonToPassedPickerTime", "0", "0", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, FinishedAbsoluteRearmKeepsTheFinishedStopTimeShown) {
     host.pickers[IDC_TIME_PICKER] = COleDateTime(2027, 1, 15, 8, 0, 2);

@@ -1,6 +1,7 @@
+#include "app/countdown_app.h"
+
 #include <gtest/gtest.h>
 
-#include "app/countdown_app.h"
 #include "resource.h"
 
 namespace {
@@ -31,12 +32,9 @@ TEST(CountdownApp, HelpSwitchShowsOnlyTheBoxOtherwiseTheDialogRuns) {
         const char* line;
         std::vector<std::string> calls;
     } cases[] = {
-        {"C:\\Tools\\Velkin.exe", run},
-        {"C:\\Tools\\Velkin.exe /?", {help}},
-        {"C:\\Tools\\Velkin.exe -?", {help}},
-        {"C:\\Tools\\Velkin.exe /m /?", {help}},
-        {"C:\\Tools\\Velkin.exe -? -m", {help}},
-        {"C:\\Tools\\Velkin.exe /m", run},
+        {"C:\\Tools\\Velkin.exe", run},          {"C:\\Tools\\Velkin.exe /?", {help}},
+        {"C:\\Tools\\Velkin.exe -?", {help}},    {"C:\\Tools\\Velkin.exe /m /?", {help}},
+        {"C:\\Tools\\Velkin.exe -? -m", {help}}, {"C:\\Tools\\Velkin.exe /m", run},
     };
     for (const auto& c : cases) {
         RecordingAppHost host;

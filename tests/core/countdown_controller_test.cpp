@@ -29,8 +29,7 @@ void Arm25Minutes(DialogTest& t, CCountdownDlg& d) {
 }  // namespace
 
 // Each row of the countdown's state table, from its state through one event.
-class CountdownTransitions : public DialogTest,
-                             public ::testing::WithParamInterface<Transition> {};
+class CountdownTransitions : public DialogTest, public ::testing::WithParamInterface<Transition> {};
 
 TEST_P(CountdownTransitions, EventLeavesTheDocumentedState) {
     const Transition& row = GetParam();
@@ -57,7 +56,8 @@ TEST_P(CountdownTransitions, EventLeavesTheDocumentedState) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CountdownTransitions,
     ::testing::Values(
-        Transition{"IdleStartArms", [](DialogTest& t, CCountdownDlg&) { t.host.SetItemText(IDC_MINUTES, "25"); },
+        Transition{"IdleStartArms",
+                   [](DialogTest& t, CCountdownDlg&) { t.host.SetItemText(IDC_MINUTES, "25"); },
                    [](CCountdownDlg& d) { d.OnStartButton(); }, ModeRunning, true, "&Stop Timer",
                    kRemaining25, kStop0825, 1},
         Transition{"UnknownModeStartArms",
@@ -119,10 +119,15 @@ TEST_F(DialogTest, ArmingWritesTheStopTimeInOrderThenRestartsTheTick) {
     Open();
     Type(IDC_MINUTES, "25");
     dlg->OnStartButton();
-    const EventLog expected{
-        "write:StopDate/LoadDate=1", "write:StopDate/Hour=8",   "write:StopDate/Minute=25",
-        "write:StopDate/Second=0",   "write:StopDate/Year=2027", "write:StopDate/Month=1",
-        "write:StopDate/Day=15",     "timer-10",                 "timer+10"};
+    const EventLog expected{"write:StopDate/LoadDate=1",
+                            "write:StopDate/Hour=8",
+                            "write:StopDate/Minute=25",
+                            "write:StopDate/Second=0",
+                            "write:StopDate/Year=2027",
+                            "write:StopDate/Month=1",
+                            "write:StopDate/Day=15",
+                            "timer-10",
+                            "timer+10"};
     EXPECT_EQ(log, expected);
 }
 
@@ -259,8 +264,8 @@ TEST_F(DialogTest, RelativeStopBeyondTheCalendarStoresNoFieldsAndNeverFinishes) 
     Type(IDC_DAYS, "3000000");
     dlg->OnStartButton();
     EXPECT_EQ(Text(IDC_STOP_DATE), "Invalid DateTime");
-    for (auto entry : {names::kHour, names::kMinute, names::kSecond, names::kYear, names::kMonth,
-                       names::kDay}) {
+    for (auto entry :
+         {names::kHour, names::kMinute, names::kSecond, names::kYear, names::kMonth, names::kDay}) {
         EXPECT_EQ(StoredInt(names::kStopDate, entry), -1) << entry;
     }
     EXPECT_EQ(Status(), "Time Remaining: (00:00:00) 3000000 Days");

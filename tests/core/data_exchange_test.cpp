@@ -19,13 +19,14 @@ TEST(CountText, ExchangeReadsLikeScanfAndRejectsWhatDoesNotFit) {
         {"abc", std::nullopt},
         {"-", std::nullopt},
         {"+-1", std::nullopt},
-        {"2147483648", std::nullopt},   // would wrap to a negative count
+        {"2147483648", std::nullopt},  // would wrap to a negative count
         {"-2147483649", std::nullopt},
         {"99999999999999999999", std::nullopt},
         {sixtyThreeBlanks + "5", std::nullopt},  // only 63 characters are read
         {std::string(62, ' ') + "5", 5},
     };
-    for (const auto& c : cases) EXPECT_EQ(ReadExchangedCount(c.text), c.value) << '"' << c.text << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadExchangedCount(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(CountText, CountRuleReadsLikeAtoi) {
@@ -33,8 +34,8 @@ TEST(CountText, CountRuleReadsLikeAtoi) {
         const char* text;
         bool nonzero;
     } cases[] = {
-        {"0", false}, {"", false},  {"abc", false}, {"-0", false},        {"000", false},
-        {"5", true},  {"-3", true}, {" 7x", true},  {"0x10", false},      {"99999999999", true},
+        {"0", false}, {"", false},  {"abc", false}, {"-0", false},   {"000", false},
+        {"5", true},  {"-3", true}, {" 7x", true},  {"0x10", false}, {"99999999999", true},
     };
     for (const auto& c : cases) EXPECT_EQ(CountTextIsNonzero(c.text), c.nonzero) << c.text;
 }

@@ -34,8 +34,8 @@ struct DialogRig {
     // unless another is given.
     void Open() { Open(profile); }
     void Open(Profile& storage) {
-        dlg = std::make_unique<CCountdownDlg>(
-            DialogPorts{host, storage, clock, shell, sound, tray});
+        dlg =
+            std::make_unique<CCountdownDlg>(DialogPorts{host, storage, clock, shell, sound, tray});
         host.onTextChanged = [this](int id) {
             if (id == IDC_DAYS || id == IDC_HOURS || id == IDC_MINUTES || id == IDC_SECONDS) {
                 dlg->OnCountChanged();

@@ -15,10 +15,10 @@
 
 #include "ports/alerts.h"
 #include "ports/clock.h"
-#include "ports/profile.h"
-#include "tray/tray_menu.h"
-#include "ports/tray_shell.h"
 #include "ports/dialog_host.h"
+#include "ports/profile.h"
+#include "ports/tray_shell.h"
+#include "tray/tray_menu.h"
 
 // One log shared by every fake, so tests can check the order of effects
 // across ports ("open", "sound", "message", profile writes...).
@@ -134,7 +134,7 @@ public:
                                  std::string_view def) override {
         const Value* v = Find(s, e);
         return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v)
-                                                           : std::string(def);
+                                                            : std::string(def);
     }
     std::optional<std::vector<std::uint8_t>> GetProfileBinary(std::string_view s,
                                                               std::string_view e) override {

@@ -254,11 +254,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SpanCase>& info) { return info.param.name; });
 
 class FixedClock : public Clock {
-  public:
+public:
     explicit FixedClock(std::optional<std::time_t> now) : now_(now) {}
     std::optional<std::time_t> Now() const override { return now_; }
 
-  private:
+private:
     std::optional<std::time_t> now_;
 };
 

@@ -1,7 +1,8 @@
+#include "tray/system_tray.h"
+
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "tray/system_tray.h"
 
 namespace {
 
@@ -100,13 +101,33 @@ TEST_F(TrayTest, CallbackTurnsMouseMessagesIntoCommands) {
         std::vector<int> commands;
         EventLog effects;
     } cases[] = {
-        {"right release, Exit chosen", IDR_TRAY_MENU, WM_RBUTTONUP, ID_TRAY_EXIT, 1, {ID_TRAY_EXIT},
+        {"right release, Exit chosen",
+         IDR_TRAY_MENU,
+         WM_RBUTTONUP,
+         ID_TRAY_EXIT,
+         1,
+         {ID_TRAY_EXIT},
          {"foreground", "popup", "null"}},
-        {"right release, menu dismissed", IDR_TRAY_MENU, WM_RBUTTONUP, 0, 1, {},
+        {"right release, menu dismissed",
+         IDR_TRAY_MENU,
+         WM_RBUTTONUP,
+         0,
+         1,
+         {},
          {"foreground", "popup", "null"}},
-        {"high bits ignored", IDR_TRAY_MENU, 0xABCD0000u | WM_RBUTTONUP, 0, 1, {},
+        {"high bits ignored",
+         IDR_TRAY_MENU,
+         0xABCD0000u | WM_RBUTTONUP,
+         0,
+         1,
+         {},
          {"foreground", "popup", "null"}},
-        {"left double-click", IDR_TRAY_MENU, WM_LBUTTONDBLCLK, 0, 1, {ID_TRAY_RESTORE},
+        {"left double-click",
+         IDR_TRAY_MENU,
+         WM_LBUTTONDBLCLK,
+         0,
+         1,
+         {ID_TRAY_RESTORE},
          {"foreground"}},
         {"single left click", IDR_TRAY_MENU, 0x0202, 0, 1, {}, {}},
         {"mouse move", IDR_TRAY_MENU, 0x0200, 0, 1, {}, {}},

@@ -25,7 +25,7 @@
 class AdaptersTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void caretStopsBlinkingWhenIdleAndBlinksAgainOnAKey() {
         QStyleHints* hints = QGuiApplication::styleHints();
         const int flashTime = hints->cursorFlashTime();

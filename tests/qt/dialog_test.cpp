@@ -17,8 +17,8 @@
 #include "dialog_units.h"
 #include "opened_urls.h"
 #include "qt_test_support.h"
-#include "ui/dialog_template.h"
 #include "resource.h"
+#include "ui/dialog_template.h"
 
 class DialogTest : public QObject {
     Q_OBJECT
@@ -78,7 +78,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 2000);
 
         QCOMPARE(window.windowTitle(), QStringLiteral("Varez Velkin"));
-        for (const int id : {IDC_DAYS, IDC_HOURS, IDC_MINUTES, IDC_SECONDS}) QCOMPARE(Text(id), "0");
+        for (const int id : {IDC_DAYS, IDC_HOURS, IDC_MINUTES, IDC_SECONDS})
+            QCOMPARE(Text(id), "0");
         QCOMPARE(Text(IDC_SOUND_PATH), QCoreApplication::applicationDirPath() + "/alarm.wav");
         QVERIFY(Get<QCheckBox>(IDC_ENABLE_SOUND)->isChecked());
         QVERIFY(!Get<QCheckBox>(IDC_ENABLE_MSG)->isChecked());
@@ -225,7 +226,8 @@ private slots:
         auto* picker = Get<QDateTimeEdit>(IDC_TIME_PICKER);
         picker->setFocus();
         QTest::keyClick(picker, Qt::Key_Up);
-        for (const int id : {IDC_DAYS, IDC_HOURS, IDC_MINUTES, IDC_SECONDS}) QCOMPARE(Text(id), "0");
+        for (const int id : {IDC_DAYS, IDC_HOURS, IDC_MINUTES, IDC_SECONDS})
+            QCOMPARE(Text(id), "0");
         QCOMPARE(Text(IDC_MESSAGE), "");
         QVERIFY(!Get<QCheckBox>(IDC_REPEAT)->isEnabled());
     }
@@ -243,11 +245,11 @@ private slots:
     void tabFollowsTheTemplateOrder() {
         CountdownWindow& window = Start();
         Type(IDC_MINUTES, "1");  // "Repeat Timer" takes part only when usable
-        const int order[] = {IDC_TIME_PICKER, IDC_DATE_PICKER, IDC_DAYS, IDC_HOURS,
-                             IDC_MINUTES, IDC_SECONDS, IDC_ENABLE_SOUND, IDC_ENABLE_MSG,
-                             IDC_ENABLE_RUN, IDC_BROWSE_SOUND, IDC_BROWSE_RUN, IDC_TEST,
-                             IDC_RUN_PATH, IDC_START, IDC_CLEAR, IDC_MESSAGE,
-                             IDC_SOUND_PATH, IDC_REPEAT, IDC_TIME_PICKER};
+        const int order[] = {IDC_TIME_PICKER, IDC_DATE_PICKER,  IDC_DAYS,         IDC_HOURS,
+                             IDC_MINUTES,     IDC_SECONDS,      IDC_ENABLE_SOUND, IDC_ENABLE_MSG,
+                             IDC_ENABLE_RUN,  IDC_BROWSE_SOUND, IDC_BROWSE_RUN,   IDC_TEST,
+                             IDC_RUN_PATH,    IDC_START,        IDC_CLEAR,        IDC_MESSAGE,
+                             IDC_SOUND_PATH,  IDC_REPEAT,       IDC_TIME_PICKER};
         window.Control(IDC_TIME_PICKER)->setFocus();
         for (std::size_t i = 1; i < std::size(order); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -278,8 +280,8 @@ private slots:
                 continue;
             auto* button = Get<QAbstractButton>(c.id);
             const QString shown = button->text().remove('&');
-            const int room = button->width() -
-                             (c.kind == dialog_template::ControlKind::CheckBox ? 18 : 4);
+            const int room =
+                button->width() - (c.kind == dialog_template::ControlKind::CheckBox ? 18 : 4);
             QVERIFY2(button->fontMetrics().horizontalAdvance(shown) <= room, qPrintable(shown));
         }
         // The group boxes lie behind the controls they frame.

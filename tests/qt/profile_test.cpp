@@ -1,11 +1,12 @@
 // The QSettings profile on disk: every kind of value reads back as written,
 // writes replace the file whole, and a broken or unreadable file gives the
 // defaults.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <climits>
-#include <sys/stat.h>
 
 #include "qt_test_support.h"
 #include "settings_profile.h"
@@ -40,7 +41,8 @@ private slots:
         const std::string value = text.toStdString();
         Open().WriteProfileString("Settings", "Msg", value);
         // A fresh object reads the file, not what the first one remembers.
-        QCOMPARE(QString::fromStdString(Open().GetProfileString("Settings", "Msg", "default")), text);
+        QCOMPARE(QString::fromStdString(Open().GetProfileString("Settings", "Msg", "default")),
+                 text);
     }
 
     void integersAndRecordsReadBackAsWritten() {
@@ -49,7 +51,8 @@ private slots:
             QCOMPARE(Open().GetProfileInt("StopDate", "Hour", 7), n);
         }
         std::vector<std::uint8_t> record(44);
-        for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 37 + 200);
+        for (std::size_t i = 0; i < record.size(); ++i)
+            record[i] = static_cast<std::uint8_t>(i * 37 + 200);
         record[0] = 0;
         record[1] = '\\';
         record[2] = ')';
@@ -77,7 +80,8 @@ private slots:
         // A new file renamed over the old one, never the old one rewritten
         // in place, where a crash would leave it half written.
         QVERIFY(before.st_ino != after.st_ino);
-        QCOMPARE(QDir(QFileInfo(ProfilePath()).path()).entryList(QDir::Files).filter(".conf").size(), 1);
+        QCOMPARE(
+            QDir(QFileInfo(ProfilePath()).path()).entryList(QDir::Files).filter(".conf").size(), 1);
     }
 
     void aBrokenFileGivesTheDefaultsAndIsWrittenAnew() {

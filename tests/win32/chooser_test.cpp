@@ -27,7 +27,7 @@ HWND FileNameField(HWND chooser) {
 }
 
 class ChooserDriver {
-  public:
+public:
     struct Step {
         std::string typed;  // nothing typed when empty
         int button;         // IDOK or IDCANCEL
@@ -52,7 +52,7 @@ class ChooserDriver {
     std::size_t StepsDone() const { return done_; }
     const Seen& Chooser() const { return seen_; }
 
-  private:
+private:
     static BOOL CALLBACK FindChooser(HWND hwnd, LPARAM found) {
         if (IsWindowVisible(hwnd) && ClassOf(hwnd) == "#32770" && FileNameField(hwnd)) {
             *reinterpret_cast<HWND*>(found) = hwnd;
@@ -114,7 +114,7 @@ std::string TempFolder() {
 }  // namespace
 
 class Chooser : public DialogFixture {
-  protected:
+protected:
     void SetUp() override {
         DialogFixture::SetUp();
         existing_ = TempFolder() + "\\velkin-chosen.wav";

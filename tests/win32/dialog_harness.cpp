@@ -41,8 +41,8 @@ LRESULT CALLBACK MessageBoxCatcher::Hook(int code, WPARAM wParam, LPARAM lParam)
             bool icon = false;
             for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
                 const LONG style = GetWindowLongA(c, GWL_STYLE);
-                if (ClassOf(c) == "Static" && (style & SS_TYPEMASK) == SS_ICON && (style & WS_VISIBLE) &&
-                    SendMessageA(c, STM_GETICON, 0, 0)) {
+                if (ClassOf(c) == "Static" && (style & SS_TYPEMASK) == SS_ICON &&
+                    (style & WS_VISIBLE) && SendMessageA(c, STM_GETICON, 0, 0)) {
                     icon = true;
                 }
             }
@@ -82,7 +82,9 @@ void DialogFixture::Close() {
 
 std::string DialogFixture::Text(int id) const { return WindowText(Item(id)); }
 
-void DialogFixture::Type(int id, const std::string& text) { SetWindowTextA(Item(id), text.c_str()); }
+void DialogFixture::Type(int id, const std::string& text) {
+    SetWindowTextA(Item(id), text.c_str());
+}
 
 void DialogFixture::Click(int id) {
     SendMessageA(Dlg(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
@@ -103,7 +105,8 @@ bool DialogFixture::PumpUntil(const std::function<bool()>& done,
                 quitPosted_ = true;
                 continue;
             }
-            if (window_ && IsWindow(window_->Window()) && IsDialogMessageA(window_->Window(), &msg)) {
+            if (window_ && IsWindow(window_->Window()) &&
+                IsDialogMessageA(window_->Window(), &msg)) {
                 continue;
             }
             TranslateMessage(&msg);
@@ -125,7 +128,8 @@ bool ReadStoredValue(const std::string& section, const std::string& name, Stored
         return false;
     }
     DWORD size = 0;
-    bool ok = RegQueryValueExA(key, name.c_str(), nullptr, &out.type, nullptr, &size) == ERROR_SUCCESS;
+    bool ok =
+        RegQueryValueExA(key, name.c_str(), nullptr, &out.type, nullptr, &size) == ERROR_SUCCESS;
     if (ok) {
         out.bytes.resize(size);
         ok = RegQueryValueExA(key, name.c_str(), nullptr, &out.type, out.bytes.data(), &size) ==
@@ -135,9 +139,7 @@ bool ReadStoredValue(const std::string& section, const std::string& name, Stored
     return ok;
 }
 
-std::string StoredValue::AsText() const {
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string StoredValue::AsText() const { return std::string(bytes.begin(), bytes.end()); }
 
 long StoredValue::AsInt() const {
     std::int32_t n = 0;

@@ -7,8 +7,8 @@
 #include "app/command_line.h"
 #include "dialog_harness.h"
 #include "registered_messages.h"
-#include "ui/dialog_template.h"
 #include "resource.h"
+#include "ui/dialog_template.h"
 
 using namespace std::chrono_literals;
 
@@ -39,10 +39,18 @@ TEST_F(Dialog, ControlsAreCreatedFromTheTemplate) {
         using K = dialog_template::ControlKind;
         switch (want.kind) {
             case K::TimePicker:
-            case K::DatePicker: EXPECT_EQ(cls, "SysDateTimePick32"); break;
-            case K::Edit: EXPECT_EQ(cls, "Edit"); break;
-            case K::Label: EXPECT_EQ(cls, "Static"); break;
-            default: EXPECT_EQ(cls, "Button"); break;
+            case K::DatePicker:
+                EXPECT_EQ(cls, "SysDateTimePick32");
+                break;
+            case K::Edit:
+                EXPECT_EQ(cls, "Edit");
+                break;
+            case K::Label:
+                EXPECT_EQ(cls, "Static");
+                break;
+            default:
+                EXPECT_EQ(cls, "Button");
+                break;
         }
         // Styles as created; the count rule disables "Repeat Timer" at start.
         // Styles as created: the count rule disables "Repeat Timer" at start,
@@ -102,9 +110,12 @@ TEST_F(Dialog, SystemMenuLosesSizeAndMaximize) {
 
 TEST_F(Dialog, WindowIconsAreTheProgramIcon) {
     Open();
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dlg(), WM_GETICON, ICON_BIG, 0)), Window().Icon());
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dlg(), WM_GETICON, ICON_SMALL, 0)), Window().Icon());
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dlg(), WM_QUERYDRAGICON, 0, 0)), Window().Icon());
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dlg(), WM_GETICON, ICON_BIG, 0)),
+              Window().Icon());
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dlg(), WM_GETICON, ICON_SMALL, 0)),
+              Window().Icon());
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dlg(), WM_QUERYDRAGICON, 0, 0)),
+              Window().Icon());
 }
 
 TEST_F(Dialog, HeldHiddenUntilTheStartupTimer) {
@@ -235,7 +246,8 @@ TEST_F(Dialog, InvalidCountShowsTheValidationMessageAndSelectsTheField) {
     EXPECT_TRUE(box.hasIcon);
     EXPECT_EQ(GetFocus(), Item(IDC_DAYS));
     DWORD start = 0, end = 0;
-    SendMessageA(Item(IDC_DAYS), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageA(Item(IDC_DAYS), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 3u);
 }
@@ -284,8 +296,8 @@ TEST_F(Dialog, TestNotificationsOpensTheRunTextAsOneName) {
     Click(IDC_TEST);
     Type(IDC_RUN_PATH, recorder);
     Click(IDC_TEST);
-    EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                          10000ms));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000ms));
     PumpFor(500ms);
     std::ifstream in(record);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

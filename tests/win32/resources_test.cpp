@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialog_template.h"
 #include "resource.h"
+#include "ui/dialog_template.h"
 #include "windows_api.h"
 
 namespace {
@@ -22,17 +22,24 @@ public:
     DWORD Dword() { return Take<DWORD>(); }
     short Short() { return Take<short>(); }
     unsigned char Byte() { return Take<unsigned char>(); }
-    void AlignDword() { p_ = reinterpret_cast<const unsigned char*>((reinterpret_cast<UINT_PTR>(p_) + 3) & ~UINT_PTR(3)); }
+    void AlignDword() {
+        p_ = reinterpret_cast<const unsigned char*>((reinterpret_cast<UINT_PTR>(p_) + 3) &
+                                                    ~UINT_PTR(3));
+    }
     void Skip(std::size_t n) { p_ += n; }
     // A string or an ordinal: predefined classes may be stored as ordinals.
     std::string NameOrOrdinal() {
         WORD first = Word();
         if (first == 0xFFFF) {
             switch (Word()) {
-                case 0x80: return "Button";
-                case 0x81: return "Edit";
-                case 0x82: return "Static";
-                default: return "#ordinal";
+                case 0x80:
+                    return "Button";
+                case 0x81:
+                    return "Edit";
+                case 0x82:
+                    return "Static";
+                default:
+                    return "#ordinal";
             }
         }
         std::string s;
@@ -62,10 +69,14 @@ std::string ClassFor(dialog_template::ControlKind kind) {
     using K = dialog_template::ControlKind;
     switch (kind) {
         case K::TimePicker:
-        case K::DatePicker: return "SysDateTimePick32";
-        case K::Edit: return "Edit";
-        case K::Label: return "Static";
-        default: return "Button";
+        case K::DatePicker:
+            return "SysDateTimePick32";
+        case K::Edit:
+            return "Edit";
+        case K::Label:
+            return "Static";
+        default:
+            return "Button";
     }
 }
 
@@ -98,7 +109,7 @@ TEST(Resources, DialogTemplateIsTheTable) {
     for (const auto& want : dialog_template::kControls) {
         SCOPED_TRACE("control " + std::to_string(want.id) + " \"" + std::string(want.text) + "\"");
         r.AlignDword();
-        r.Dword();  // help id
+        r.Dword();                 // help id
         EXPECT_EQ(r.Dword(), 0u);  // extended style
         EXPECT_EQ(r.Dword(), want.style);
         EXPECT_EQ(r.Short(), want.x);
@@ -182,14 +193,18 @@ TEST(Resources, VersionRecord) {
     EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(2, 0));
 
     const std::pair<const char*, const char*> fields[] = {
-        {"FileVersion", "1.0.0.2"},       {"ProductVersion", "1.0.0.2"},
-        {"FileDescription", "Velkin Program"}, {"InternalName", "Velkin.exe"},
-        {"OriginalFilename", "Velkin.exe"},    {"ProductName", "Velkin"},
+        {"FileVersion", "1.0.0.2"},
+        {"ProductVersion", "1.0.0.2"},
+        {"FileDescription", "Velkin Program"},
+        {"InternalName", "Velkin.exe"},
+        {"OriginalFilename", "Velkin.exe"},
+        {"ProductName", "Velkin"},
     };
     for (const auto& [name, want] : fields) {
         char* value = nullptr;
         const std::string query = std::string("\\StringFileInfo\\040904b0\\") + name;
-        ASSERT_TRUE(VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
+        ASSERT_TRUE(
+            VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
             << name;
         EXPECT_STREQ(value, want) << name;
     }

@@ -9,7 +9,9 @@ using namespace std::chrono_literals;
 
 namespace {
 // The shell still knows an icon exactly when it accepts a change to it.
-bool ShellKnowsIcon(NOTIFYICONDATAA record) { return Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE; }
+bool ShellKnowsIcon(NOTIFYICONDATAA record) {
+    return Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
+}
 }  // namespace
 
 using Tray = DialogFixture;
@@ -30,7 +32,8 @@ TEST_F(Tray, RecordAndHiddenWindow) {
     char cls[64] = {};
     GetClassNameA(hidden, cls, sizeof cls);
     EXPECT_STREQ(cls, NotifyTray::kWindowClass);
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hidden, GWL_STYLE)) & ~WS_CLIPSIBLINGS, static_cast<DWORD>(WS_POPUP));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hidden, GWL_STYLE)) & ~WS_CLIPSIBLINGS,
+              static_cast<DWORD>(WS_POPUP));
     EXPECT_FALSE(IsWindowVisible(hidden));
     EXPECT_EQ(GetParent(hidden), nullptr);
 

@@ -9,9 +9,15 @@ namespace names = profile_names;
 
 void CCountdownDlg::OnStartButton() {
     switch (m_nButtonMode) {
-        case ModeRunning: StopTimer(); break;
-        case ModeStopped: ResumeTimer(); break;
-        default: StartTimer(); break;
+        case ModeRunning:
+            StopTimer();
+            break;
+        case ModeStopped:
+            ResumeTimer();
+            break;
+        default:
+            StartTimer();
+            break;
     }
 }
 

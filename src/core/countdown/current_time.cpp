@@ -1,8 +1,8 @@
 #include <ctime>
 #include <optional>
 
-#include "ports/clock.h"
 #include "countdown/ole_date_time.h"
+#include "ports/clock.h"
 
 namespace {
 

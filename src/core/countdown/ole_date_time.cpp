@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "ports/clock.h"
 #include "countdown/ole_date_conversion.h"
+#include "ports/clock.h"
 
 namespace {
 

@@ -14,7 +14,8 @@ class Profile {
 public:
     virtual ~Profile() = default;
 
-    virtual int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) = 0;
+    virtual int GetProfileInt(std::string_view section, std::string_view entry,
+                              int defaultValue) = 0;
     virtual std::string GetProfileString(std::string_view section, std::string_view entry,
                                          std::string_view defaultValue) = 0;
     virtual std::optional<std::vector<std::uint8_t>> GetProfileBinary(std::string_view section,

@@ -6,9 +6,9 @@
 
 // What the tray component hands to the notification area on every call.
 struct NotifyIconData {
-    static constexpr unsigned kMessage = 1;  // uCallbackMessage is valid
-    static constexpr unsigned kIcon = 2;     // the icon is valid
-    static constexpr unsigned kTip = 4;      // szTip is valid
+    static constexpr unsigned kMessage = 1;          // uCallbackMessage is valid
+    static constexpr unsigned kIcon = 2;             // the icon is valid
+    static constexpr unsigned kTip = 4;              // szTip is valid
     static constexpr std::size_t kTipCapacity = 64;  // 63 characters and the NUL
 
     unsigned uID = 0;

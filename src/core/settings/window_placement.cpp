@@ -7,8 +7,8 @@ constexpr std::size_t kFieldCount = WindowPlacement::kSize / 4;
 // The fields in their stored order.
 std::array<std::uint32_t, kFieldCount> Fields(const WindowPlacement& p) {
     auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
-    return {p.length,       p.flags,         p.showCmd,        u(p.minX),
-            u(p.minY),      u(p.maxX),       u(p.maxY),        u(p.normalLeft),
+    return {p.length,       p.flags,          p.showCmd,        u(p.minX),
+            u(p.minY),      u(p.maxX),        u(p.maxY),        u(p.normalLeft),
             u(p.normalTop), u(p.normalRight), u(p.normalBottom)};
 }
 

@@ -3,10 +3,12 @@
 #include "resource.h"
 
 namespace {
-constexpr unsigned kAllFields = NotifyIconData::kMessage | NotifyIconData::kIcon | NotifyIconData::kTip;
+constexpr unsigned kAllFields =
+    NotifyIconData::kMessage | NotifyIconData::kIcon | NotifyIconData::kTip;
 }
 
-CSystemTray::CSystemTray(TrayShell& shell, CommandTarget& target) : shell_(shell), target_(target) {}
+CSystemTray::CSystemTray(TrayShell& shell, CommandTarget& target)
+    : shell_(shell), target_(target) {}
 
 CSystemTray::~CSystemTray() {
     RemoveTrayIcon();

@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "countdown/ole_date_time.h"
 #include "ports/alerts.h"
 #include "ports/clock.h"
-#include "countdown/ole_date_time.h"
-#include "ports/profile.h"
-#include "tray/system_tray.h"
-#include "ports/tray_shell.h"
 #include "ports/dialog_host.h"
+#include "ports/profile.h"
+#include "ports/tray_shell.h"
 #include "resource.h"
+#include "tray/system_tray.h"
 
 // The countdown's state, as stored under "ButtonMode". A value other than
 // ModeRunning and ModeStopped acts as ModeIdle.

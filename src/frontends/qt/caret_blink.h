@@ -9,7 +9,7 @@
 // and the next key, click or focus change starts it again. A dialog left open
 // on a countdown then wakes once a second for its tick instead of five times.
 class CaretBlinkLimit : public QObject {
-  public:
+public:
     explicit CaretBlinkLimit(std::chrono::milliseconds idle);
     ~CaretBlinkLimit() override;
     CaretBlinkLimit(const CaretBlinkLimit&) = delete;
@@ -17,10 +17,10 @@ class CaretBlinkLimit : public QObject {
 
     bool Blinking() const { return !stopped_; }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void Stop();
     void Resume();
 

@@ -41,7 +41,6 @@ signals:
     void runEnded(int exitCode);
 
 public:
-
     void setVisible(bool visible) override;
 
 public slots:

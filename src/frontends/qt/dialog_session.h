@@ -2,9 +2,9 @@
 
 #include "app_info.h"
 #include "canberra_sound.h"
-#include "ports/clock.h"
 #include "countdown_window.h"
 #include "desktop_shell.h"
+#include "ports/clock.h"
 #include "qt_dialog_host.h"
 #include "qt_tray_shell.h"
 #include "settings_profile.h"

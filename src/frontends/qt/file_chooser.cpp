@@ -23,7 +23,8 @@ FileChooser::FileChooser(QWidget* owner) : QFileDialog(owner) {
 
 std::optional<QString> FileChooser::Choose(QWidget* owner) {
     FileChooser chooser(owner);
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return std::nullopt;
     return QDir::toNativeSeparators(QFileInfo(chooser.selectedFiles().front()).absoluteFilePath());
 }
 

@@ -9,8 +9,8 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "tray/tray_menu.h"
 #include "resource.h"
+#include "tray/tray_menu.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ bool QtTrayShell::NotifyIcon(TrayRequest request, const NotifyIconData& data) {
         return true;
     }
     if (data.uFlags & NotifyIconData::kIcon) icon_->setIcon(picture_);
-    if (data.uFlags & NotifyIconData::kTip) icon_->setToolTip(QString::fromUtf8(data.szTip.c_str()));
+    if (data.uFlags & NotifyIconData::kTip)
+        icon_->setToolTip(QString::fromUtf8(data.szTip.c_str()));
     icon_->show();
     return true;
 }

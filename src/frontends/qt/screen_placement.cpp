@@ -34,7 +34,9 @@ QRect PlaceOnScreens(const QRect& frame, const QList<QRect>& screens) {
     }
     // Inside the screen as far as it fits, its top-left corner first.
     QRect placed = frame;
-    placed.moveLeft(std::max(nearest->left(), std::min(frame.left(), nearest->right() + 1 - frame.width())));
-    placed.moveTop(std::max(nearest->top(), std::min(frame.top(), nearest->bottom() + 1 - frame.height())));
+    placed.moveLeft(
+        std::max(nearest->left(), std::min(frame.left(), nearest->right() + 1 - frame.width())));
+    placed.moveTop(
+        std::max(nearest->top(), std::min(frame.top(), nearest->bottom() + 1 - frame.height())));
     return placed;
 }

@@ -72,7 +72,8 @@ int SettingsProfile::GetProfileInt(std::string_view section, std::string_view en
 std::string SettingsProfile::GetProfileString(std::string_view section, std::string_view entry,
                                               std::string_view defaultValue) {
     const QVariant value = Read(section, entry);
-    if (!value.isValid() || value.typeId() == QMetaType::QByteArray) return std::string(defaultValue);
+    if (!value.isValid() || value.typeId() == QMetaType::QByteArray)
+        return std::string(defaultValue);
     return value.toString().toUtf8().toStdString();
 }
 

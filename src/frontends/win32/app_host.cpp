@@ -1,6 +1,5 @@
 #include "app_host.h"
 
-
 #include "ansi_text.h"
 #include "countdown_window.h"
 

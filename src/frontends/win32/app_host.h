@@ -1,10 +1,9 @@
 #pragma once
 
-#include "windows_api.h"
-
 #include <string>
 
 #include "app/countdown_app.h"
+#include "windows_api.h"
 
 // The process as the start routine sees it: the command line, the string
 // table, the help box and the modal run of the main dialog.

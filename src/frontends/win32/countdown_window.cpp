@@ -121,16 +121,33 @@ INT_PTR CountdownWindow::OnCommand(int id, int code) {
     }
     if (code != BN_CLICKED) return FALSE;  // menu commands carry 0 as well
     switch (id) {
-        case IDC_START: dialog_.OnStartButton(); return TRUE;
-        case IDC_BROWSE_RUN: dialog_.OnBrowseRun(); return TRUE;
-        case IDC_BROWSE_SOUND: dialog_.OnBrowseSound(); return TRUE;
-        case IDC_TEST: dialog_.OnTestNotifications(); return TRUE;
-        case IDC_CLEAR: dialog_.ClearTimer(); return TRUE;
+        case IDC_START:
+            dialog_.OnStartButton();
+            return TRUE;
+        case IDC_BROWSE_RUN:
+            dialog_.OnBrowseRun();
+            return TRUE;
+        case IDC_BROWSE_SOUND:
+            dialog_.OnBrowseSound();
+            return TRUE;
+        case IDC_TEST:
+            dialog_.OnTestNotifications();
+            return TRUE;
+        case IDC_CLEAR:
+            dialog_.ClearTimer();
+            return TRUE;
         case ID_TRAY_RESTORE:
-        case ID_TRAY_EXIT: dialog_.OnCommand(id); return TRUE;
-        case IDOK: dialog_.OnOK(); return TRUE;
-        case IDCANCEL: dialog_.OnCancel(); return TRUE;
-        default: return FALSE;
+        case ID_TRAY_EXIT:
+            dialog_.OnCommand(id);
+            return TRUE;
+        case IDOK:
+            dialog_.OnOK();
+            return TRUE;
+        case IDCANCEL:
+            dialog_.OnCancel();
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
@@ -164,8 +181,8 @@ bool CountdownWindow::PaintMinimised() {
     const int cy = GetSystemMetrics(SM_CYICON);
     RECT client;
     GetClientRect(hwnd, &client);
-    DrawIcon(dc, (client.right - client.left - cx + 1) / 2, (client.bottom - client.top - cy + 1) / 2,
-             icon_);
+    DrawIcon(dc, (client.right - client.left - cx + 1) / 2,
+             (client.bottom - client.top - cy + 1) / 2, icon_);
     EndPaint(hwnd, &ps);
     return true;
 }

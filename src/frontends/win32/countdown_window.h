@@ -1,15 +1,14 @@
 #pragma once
 
-#include "windows_api.h"
-
 #include <string>
 
-#include "ports/clock.h"
 #include "dialog_window_host.h"
 #include "notify_tray.h"
+#include "ports/clock.h"
 #include "registry_profile.h"
 #include "shell_alerts.h"
 #include "ui/countdown_dlg.h"
+#include "windows_api.h"
 
 // The main dialog: template 102 from the resources, its window messages
 // forwarded to the core's CCountdownDlg, and the Win32 parts the core works

@@ -1,6 +1,5 @@
 #include "dialog_window_host.h"
 
-
 #include "ansi_text.h"
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "windows_api.h"
-
 #include "ports/dialog_host.h"
+#include "windows_api.h"
 
 // The dialog's window as the core sees it: controls by id, timers, boxes,
 // placement and the process, all through the window's own handle.

@@ -1,8 +1,7 @@
 // Velkin.exe: wires the process to the core's start routine.
-#include "windows_api.h"
-
 #include "app/countdown_app.h"
 #include "app_host.h"
+#include "windows_api.h"
 
 namespace {
 CCountdownApp theApp;

@@ -95,8 +95,8 @@ int NotifyTray::TrackPopupMenu(const TrayMenu& menu, unsigned defaultPosition) {
     GetCursorPos(&at);
     // The command comes back to the caller instead of as a message, so it is
     // delivered once, by the tray's own rules.
-    const int command = static_cast<int>(::TrackPopupMenu(
-        popup, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, dialog_, nullptr));
+    const int command = static_cast<int>(
+        ::TrackPopupMenu(popup, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, dialog_, nullptr));
     DestroyMenu(popup);
     return command;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "windows_api.h"
-
 #include <cstdint>
 #include <functional>
 
 #include "ports/tray_shell.h"
+#include "windows_api.h"
 
 // The notification area through Shell_NotifyIconA, with the first (V1) form
 // of the icon record, and a hidden popup window that receives the icon's

@@ -1,9 +1,9 @@
 #include "registry_profile.h"
 
-#include "windows_api.h"
-
 #include <cstring>
 #include <utility>
+
+#include "windows_api.h"
 
 namespace {
 
@@ -36,8 +36,7 @@ RegistryProfile::RegistryProfile(std::string root, std::string applicationName)
 // Opens Software\root\application\section and runs the access on it.
 template <typename Access>
 static auto WithSectionKey(const std::string& root, const std::string& application,
-                           std::string_view section, Access access)
-    -> decltype(access(HKEY{})) {
+                           std::string_view section, Access access) -> decltype(access(HKEY{})) {
     Key software, maker, app, sectionKey;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ | KEY_WRITE, software.Out()) !=
             ERROR_SUCCESS ||
@@ -51,22 +50,20 @@ static auto WithSectionKey(const std::string& root, const std::string& applicati
 std::optional<RegistryProfile::RawValue> RegistryProfile::Read(std::string_view section,
                                                                std::string_view entry) {
     const std::string name(entry);
-    return WithSectionKey(root_, application_, section,
-                          [&](HKEY key) -> std::optional<RawValue> {
-                              DWORD type = 0, size = 0;
-                              if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr,
-                                                   &size) != ERROR_SUCCESS) {
-                                  return std::nullopt;
-                              }
-                              RawValue value{type, std::vector<std::uint8_t>(size)};
-                              if (RegQueryValueExA(key, name.c_str(), nullptr, &type,
-                                                   value.bytes.data(), &size) != ERROR_SUCCESS) {
-                                  return std::nullopt;
-                              }
-                              value.type = type;
-                              value.bytes.resize(size);
-                              return value;
-                          });
+    return WithSectionKey(root_, application_, section, [&](HKEY key) -> std::optional<RawValue> {
+        DWORD type = 0, size = 0;
+        if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        RawValue value{type, std::vector<std::uint8_t>(size)};
+        if (RegQueryValueExA(key, name.c_str(), nullptr, &type, value.bytes.data(), &size) !=
+            ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        value.type = type;
+        value.bytes.resize(size);
+        return value;
+    });
 }
 
 bool RegistryProfile::Write(std::string_view section, std::string_view entry, unsigned long type,
@@ -100,15 +97,14 @@ std::string RegistryProfile::GetProfileString(std::string_view section, std::str
     return std::string(reinterpret_cast<const char*>(b.data()), length);
 }
 
-std::optional<std::vector<std::uint8_t>> RegistryProfile::GetProfileBinary(
-    std::string_view section, std::string_view entry) {
+std::optional<std::vector<std::uint8_t>> RegistryProfile::GetProfileBinary(std::string_view section,
+                                                                           std::string_view entry) {
     auto value = Read(section, entry);
     if (!value || value->type != REG_BINARY) return std::nullopt;
     return std::move(value->bytes);
 }
 
-bool RegistryProfile::WriteProfileInt(std::string_view section, std::string_view entry,
-                                      int value) {
+bool RegistryProfile::WriteProfileInt(std::string_view section, std::string_view entry, int value) {
     const std::int32_t n = value;
     return Write(section, entry, REG_DWORD, &n, sizeof n);
 }

@@ -1,6 +1,5 @@
 #include "shell_alerts.h"
 
-
 void ShellOpener::Open(const std::string& target) {
     ShellExecuteA(owner_(), "open", target.c_str(), nullptr, nullptr, SW_SHOW);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "windows_api.h"
-
 #include <functional>
 
 #include "ports/alerts.h"
+#include "windows_api.h"
 
 // Opens the run text with its registered handler: the whole text is the file
 // name, never split into a program and arguments.
