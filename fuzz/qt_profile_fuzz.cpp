@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "fuzz_dialog.h"
-#include "settings_profile.h"
+#include "qt_profile.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void WriteProfile(const std::string& bytes) {
 
 // The adapter outlives the dialog that reads and writes through it.
 struct ProfileDialog {
-    SettingsProfile profile{kOrganization, kApplication};
+    QtProfile profile{kOrganization, kApplication};
     FuzzDialog parts;
 
     ProfileDialog() { parts.Open(profile); }

@@ -16,9 +16,9 @@
 
 #include "caret_blink.h"
 #include "countdown_window.h"
-#include "desktop_shell.h"
 #include "file_chooser.h"
 #include "opened_urls.h"
+#include "qt_shell.h"
 #include "qt_test_support.h"
 #include "screen_placement.h"
 
@@ -127,7 +127,7 @@ private slots:
         qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
         OpenedUrls opened;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
-        DesktopShell shell;
+        QtShell shell;
         shell.Open("velkin-test-program");
         QTRY_VERIFY(QFile::exists(mark));
         // A name found nowhere is no program: it goes to the opener.

@@ -8,13 +8,13 @@
 #include <QTest>
 #include <climits>
 
+#include "qt_profile.h"
 #include "qt_test_support.h"
-#include "settings_profile.h"
 
 class ProfileTest : public QObject {
     Q_OBJECT
 
-    static SettingsProfile Open() { return SettingsProfile("Tandrel Software", "Velkin"); }
+    static QtProfile Open() { return QtProfile("Tandrel Software", "Velkin"); }
 
 private slots:
     void init() { RemoveProfile(); }

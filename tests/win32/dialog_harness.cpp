@@ -68,7 +68,7 @@ void DialogFixture::TearDown() {
 }
 
 void DialogFixture::Open() {
-    window_ = std::make_unique<CountdownWindow>(GetModuleHandleA(nullptr), "Tandrel Software");
+    window_ = std::make_unique<DialogSession>(GetModuleHandleA(nullptr), "Tandrel Software");
     ASSERT_NE(window_->CreateModeless(), nullptr);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "countdown_window.h"
+#include "dialog_session.h"
 #include "windows_api.h"
 
 // Every message box of this thread: its caption and text are recorded and
@@ -49,7 +49,7 @@ protected:
     void Close();
     HWND Dlg() const { return window_->Window(); }
     HWND Item(int id) const { return GetDlgItem(Dlg(), id); }
-    CountdownWindow& Window() { return *window_; }
+    DialogSession& Window() { return *window_; }
 
     std::string Text(int id) const;
     void Type(int id, const std::string& text);  // as the user would: EN_CHANGE follows
@@ -68,7 +68,7 @@ protected:
     bool quitPosted_ = false;
 
 private:
-    std::unique_ptr<CountdownWindow> window_;
+    std::unique_ptr<DialogSession> window_;
 };
 
 // A value read back from the registry, kind and bytes as stored.

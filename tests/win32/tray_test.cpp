@@ -31,7 +31,7 @@ TEST_F(Tray, RecordAndHiddenWindow) {
     HWND hidden = nid.hWnd;
     char cls[64] = {};
     GetClassNameA(hidden, cls, sizeof cls);
-    EXPECT_STREQ(cls, NotifyTray::kWindowClass);
+    EXPECT_STREQ(cls, Win32TrayShell::kWindowClass);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hidden, GWL_STYLE)) & ~WS_CLIPSIBLINGS,
               static_cast<DWORD>(WS_POPUP));
     EXPECT_FALSE(IsWindowVisible(hidden));

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app_info.h"
-#include "canberra_sound.h"
 #include "countdown_window.h"
-#include "desktop_shell.h"
 #include "ports/clock.h"
 #include "qt_dialog_host.h"
+#include "qt_profile.h"
+#include "qt_shell.h"
+#include "qt_sound.h"
 #include "qt_tray_shell.h"
-#include "settings_profile.h"
 #include "ui/countdown_dlg.h"
 
 // The main dialog with the real parts it works through, wired together: its
@@ -30,16 +30,16 @@ public:
     CountdownWindow& Window() { return window_; }
     CCountdownDlg& Dialog() { return dlg_; }
     QtTrayShell& Tray() { return tray_; }
-    SettingsProfile& Settings() { return profile_; }
+    QtProfile& Settings() { return profile_; }
 
 private:
     const AppInfo& app_;
     CountdownWindow window_;
     QtDialogHost host_;
-    SettingsProfile profile_;
+    QtProfile profile_;
     SystemClock clock_;
-    DesktopShell shell_;
-    CanberraSound sound_;
+    QtShell shell_;
+    QtSound sound_;
     QtTrayShell tray_;
     CCountdownDlg dlg_;
     bool closed_ = false;

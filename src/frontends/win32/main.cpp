@@ -1,6 +1,6 @@
 // Velkin.exe: wires the process to the core's start routine.
 #include "app/countdown_app.h"
-#include "app_host.h"
+#include "win32_app_host.h"
 #include "windows_api.h"
 
 namespace {
@@ -8,7 +8,7 @@ CCountdownApp theApp;
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    WinAppHost host(instance);
+    Win32AppHost host(instance);
     theApp.InitInstance(host);
     return 0;
 }

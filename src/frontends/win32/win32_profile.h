@@ -7,9 +7,9 @@
 // The profile in the registry: HKEY_CURRENT_USER\Software\<root>\<application>\<section>.
 // Every access opens the chain of keys (creating what is missing,
 // reads included) and closes it again; nothing stays open in between.
-class RegistryProfile final : public Profile {
+class Win32Profile final : public Profile {
 public:
-    RegistryProfile(std::string root, std::string applicationName);
+    Win32Profile(std::string root, std::string applicationName);
 
     int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) override;
     std::string GetProfileString(std::string_view section, std::string_view entry,

@@ -1,4 +1,4 @@
-#include "dialog_window_host.h"
+#include "win32_dialog_host.h"
 
 #include "ansi_text.h"
 
@@ -10,7 +10,7 @@ UINT_PTR CALLBACK ChooserHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 }  // namespace
 
-std::string DialogWindowHost::GetItemText(int id) const {
+std::string Win32DialogHost::GetItemText(int id) const {
     HWND item = GetDlgItem(dialog_, id);
     if (!item) return {};
     std::string text(static_cast<std::size_t>(GetWindowTextLengthA(item)) + 1, '\0');
@@ -19,23 +19,23 @@ std::string DialogWindowHost::GetItemText(int id) const {
     return text;
 }
 
-void DialogWindowHost::SetItemText(int id, const std::string& text) {
+void Win32DialogHost::SetItemText(int id, const std::string& text) {
     SetDlgItemTextA(dialog_, id, text.c_str());
 }
 
-bool DialogWindowHost::IsDlgButtonChecked(int id) const {
+bool Win32DialogHost::IsDlgButtonChecked(int id) const {
     return ::IsDlgButtonChecked(dialog_, id) == BST_CHECKED;
 }
 
-void DialogWindowHost::CheckDlgButton(int id, bool checked) {
+void Win32DialogHost::CheckDlgButton(int id, bool checked) {
     ::CheckDlgButton(dialog_, id, checked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void DialogWindowHost::EnableItem(int id, bool enabled) {
+void Win32DialogHost::EnableItem(int id, bool enabled) {
     EnableWindow(GetDlgItem(dialog_, id), enabled ? TRUE : FALSE);
 }
 
-COleDateTime DialogWindowHost::GetPickerTime(int id) const {
+COleDateTime Win32DialogHost::GetPickerTime(int id) const {
     SYSTEMTIME st{};
     if (SendDlgItemMessageA(dialog_, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) !=
         GDT_VALID) {
@@ -46,23 +46,23 @@ COleDateTime DialogWindowHost::GetPickerTime(int id) const {
     return COleDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
 }
 
-void DialogWindowHost::FocusAndSelectAll(int id) {
+void Win32DialogHost::FocusAndSelectAll(int id) {
     HWND item = GetDlgItem(dialog_, id);
     SetFocus(item);
     SendMessageA(item, EM_SETSEL, 0, -1);
 }
 
-void DialogWindowHost::SetTimer(unsigned id, unsigned periodMs) {
+void Win32DialogHost::SetTimer(unsigned id, unsigned periodMs) {
     ::SetTimer(dialog_, id, periodMs, nullptr);
 }
 
-void DialogWindowHost::KillTimer(unsigned id) { ::KillTimer(dialog_, id); }
+void Win32DialogHost::KillTimer(unsigned id) { ::KillTimer(dialog_, id); }
 
-void DialogWindowHost::MessageBox(const std::string& text) {
+void Win32DialogHost::MessageBox(const std::string& text) {
     MessageBoxA(dialog_, text.c_str(), applicationName_.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
-std::optional<std::string> DialogWindowHost::ChooseFile() {
+std::optional<std::string> Win32DialogHost::ChooseFile() {
     char file[MAX_PATH] = {};
     OPENFILENAMEA ofn{};
     // The record's first form, as wide as the build's pointers make it.
@@ -78,9 +78,9 @@ std::optional<std::string> DialogWindowHost::ChooseFile() {
     return std::string(file);
 }
 
-void DialogWindowHost::ShowWindow(int showCmd) { ::ShowWindow(dialog_, showCmd); }
+void Win32DialogHost::ShowWindow(int showCmd) { ::ShowWindow(dialog_, showCmd); }
 
-WindowPlacement DialogWindowHost::GetWindowPlacement() const {
+WindowPlacement Win32DialogHost::GetWindowPlacement() const {
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;
     ::GetWindowPlacement(dialog_, &wp);
@@ -99,7 +99,7 @@ WindowPlacement DialogWindowHost::GetWindowPlacement() const {
     return p;
 }
 
-void DialogWindowHost::SetWindowPlacement(const WindowPlacement& p) {
+void Win32DialogHost::SetWindowPlacement(const WindowPlacement& p) {
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;
     wp.flags = p.flags;
@@ -110,24 +110,24 @@ void DialogWindowHost::SetWindowPlacement(const WindowPlacement& p) {
     ::SetWindowPlacement(dialog_, &wp);
 }
 
-void DialogWindowHost::TrimSystemMenu() {
+void Win32DialogHost::TrimSystemMenu() {
     if (HMENU menu = GetSystemMenu(dialog_, FALSE)) {
         RemoveMenu(menu, 2, MF_BYPOSITION);
         RemoveMenu(menu, 3, MF_BYPOSITION);
     }
 }
 
-void DialogWindowHost::SetWindowIcons() {
+void Win32DialogHost::SetWindowIcons() {
     SendMessageA(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageA(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 }
 
-void DialogWindowHost::EndDialog(int result) { ::EndDialog(dialog_, result); }
+void Win32DialogHost::EndDialog(int result) { ::EndDialog(dialog_, result); }
 
-void DialogWindowHost::PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
+void Win32DialogHost::PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 
-std::string DialogWindowHost::CommandLine() const { return GetCommandLineA(); }
+std::string Win32DialogHost::CommandLine() const { return GetCommandLineA(); }
 
-std::string DialogWindowHost::ExecutablePath() const { return ModulePath(); }
+std::string Win32DialogHost::ExecutablePath() const { return ModulePath(); }
 
-LowerCaseFunction DialogWindowHost::LowerCase() const { return AnsiLowerCase; }
+LowerCaseFunction Win32DialogHost::LowerCase() const { return AnsiLowerCase; }

@@ -1,4 +1,4 @@
-#include "registry_profile.h"
+#include "win32_profile.h"
 
 #include <cstring>
 #include <utility>
@@ -30,7 +30,7 @@ bool CreateBelow(HKEY parent, const std::string& name, Key& key) {
 
 }  // namespace
 
-RegistryProfile::RegistryProfile(std::string root, std::string applicationName)
+Win32Profile::Win32Profile(std::string root, std::string applicationName)
     : root_(std::move(root)), application_(std::move(applicationName)) {}
 
 // Opens Software\root\application\section and runs the access on it.
@@ -47,8 +47,8 @@ static auto WithSectionKey(const std::string& root, const std::string& applicati
     return access(sectionKey.Get());
 }
 
-std::optional<RegistryProfile::RawValue> RegistryProfile::Read(std::string_view section,
-                                                               std::string_view entry) {
+std::optional<Win32Profile::RawValue> Win32Profile::Read(std::string_view section,
+                                                         std::string_view entry) {
     const std::string name(entry);
     return WithSectionKey(root_, application_, section, [&](HKEY key) -> std::optional<RawValue> {
         DWORD type = 0, size = 0;
@@ -66,8 +66,8 @@ std::optional<RegistryProfile::RawValue> RegistryProfile::Read(std::string_view 
     });
 }
 
-bool RegistryProfile::Write(std::string_view section, std::string_view entry, unsigned long type,
-                            const void* data, std::size_t size) {
+bool Win32Profile::Write(std::string_view section, std::string_view entry, unsigned long type,
+                         const void* data, std::size_t size) {
     const std::string name(entry);
     return WithSectionKey(root_, application_, section, [&](HKEY key) {
         return RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data),
@@ -75,8 +75,8 @@ bool RegistryProfile::Write(std::string_view section, std::string_view entry, un
     });
 }
 
-int RegistryProfile::GetProfileInt(std::string_view section, std::string_view entry,
-                                   int defaultValue) {
+int Win32Profile::GetProfileInt(std::string_view section, std::string_view entry,
+                                int defaultValue) {
     auto value = Read(section, entry);
     if (!value || value->type != REG_DWORD || value->bytes.size() != sizeof(std::int32_t)) {
         return defaultValue;
@@ -86,8 +86,8 @@ int RegistryProfile::GetProfileInt(std::string_view section, std::string_view en
     return n;
 }
 
-std::string RegistryProfile::GetProfileString(std::string_view section, std::string_view entry,
-                                              std::string_view defaultValue) {
+std::string Win32Profile::GetProfileString(std::string_view section, std::string_view entry,
+                                           std::string_view defaultValue) {
     auto value = Read(section, entry);
     if (!value || value->type != REG_SZ) return std::string(defaultValue);
     // The stored size counts the terminating zero; a value written without one still reads.
@@ -97,25 +97,25 @@ std::string RegistryProfile::GetProfileString(std::string_view section, std::str
     return std::string(reinterpret_cast<const char*>(b.data()), length);
 }
 
-std::optional<std::vector<std::uint8_t>> RegistryProfile::GetProfileBinary(std::string_view section,
-                                                                           std::string_view entry) {
+std::optional<std::vector<std::uint8_t>> Win32Profile::GetProfileBinary(std::string_view section,
+                                                                        std::string_view entry) {
     auto value = Read(section, entry);
     if (!value || value->type != REG_BINARY) return std::nullopt;
     return std::move(value->bytes);
 }
 
-bool RegistryProfile::WriteProfileInt(std::string_view section, std::string_view entry, int value) {
+bool Win32Profile::WriteProfileInt(std::string_view section, std::string_view entry, int value) {
     const std::int32_t n = value;
     return Write(section, entry, REG_DWORD, &n, sizeof n);
 }
 
-bool RegistryProfile::WriteProfileString(std::string_view section, std::string_view entry,
-                                         std::string_view value) {
+bool Win32Profile::WriteProfileString(std::string_view section, std::string_view entry,
+                                      std::string_view value) {
     const std::string text(value);
     return Write(section, entry, REG_SZ, text.c_str(), text.size() + 1);
 }
 
-bool RegistryProfile::WriteProfileBinary(std::string_view section, std::string_view entry,
-                                         const std::vector<std::uint8_t>& data) {
+bool Win32Profile::WriteProfileBinary(std::string_view section, std::string_view entry,
+                                      const std::vector<std::uint8_t>& data) {
     return Write(section, entry, REG_BINARY, data.data(), data.size());
 }

@@ -1,4 +1,4 @@
-#include "desktop_shell.h"
+#include "qt_shell.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -23,7 +23,7 @@ QString ProgramNamedBy(const QString& text) {
 
 }  // namespace
 
-void DesktopShell::Open(const std::string& target) {
+void QtShell::Open(const std::string& target) {
     const QString text = QString::fromUtf8(target.data(), static_cast<qsizetype>(target.size()));
     const QString program = ProgramNamedBy(text);
     // A file with the executable bit that is no program (a document on a

@@ -1,4 +1,4 @@
-#include "canberra_sound.h"
+#include "qt_sound.h"
 
 #include <canberra.h>
 #include <dlfcn.h>
@@ -53,7 +53,7 @@ struct Canberra {
 
 }  // namespace
 
-struct CanberraSound::Worker {
+struct QtSound::Worker {
     std::mutex mutex;
     std::condition_variable wake;
     std::optional<std::string> pending;
@@ -64,8 +64,7 @@ struct CanberraSound::Worker {
     static void PlayNow(const Canberra& ca, ca_context* context, const std::string& name);
 };
 
-void CanberraSound::Worker::PlayNow(const Canberra& ca, ca_context* context,
-                                    const std::string& name) {
+void QtSound::Worker::PlayNow(const Canberra& ca, ca_context* context, const std::string& name) {
     // A second play with the same id would not replace the first.
     ca.cancel(context, kSoundId);
     if (ca.play(context, kSoundId, CA_PROP_EVENT_ID, name.c_str(), nullptr) == CA_SUCCESS) return;
@@ -76,7 +75,7 @@ void CanberraSound::Worker::PlayNow(const Canberra& ca, ca_context* context,
     }
 }
 
-void CanberraSound::Worker::Run() {
+void QtSound::Worker::Run() {
     const Canberra* ca = nullptr;
     ca_context* context = nullptr;
     std::unique_lock lock(mutex);
@@ -97,15 +96,14 @@ void CanberraSound::Worker::Run() {
     if (context) ca->destroy(context);
 }
 
-CanberraSound::CanberraSound(const std::string& applicationName)
-    : worker_(std::make_shared<Worker>()) {
+QtSound::QtSound(const std::string& applicationName) : worker_(std::make_shared<Worker>()) {
     worker_->applicationName = applicationName;
     // The thread keeps its own share of the state: it may outlive this object
     // by the time a stuck server takes to answer.
     std::thread([worker = worker_] { worker->Run(); }).detach();
 }
 
-CanberraSound::~CanberraSound() {
+QtSound::~QtSound() {
     {
         std::lock_guard lock(worker_->mutex);
         worker_->stopping = true;
@@ -113,7 +111,7 @@ CanberraSound::~CanberraSound() {
     worker_->wake.notify_one();
 }
 
-void CanberraSound::Play(const std::string& name) {
+void QtSound::Play(const std::string& name) {
     {
         std::lock_guard lock(worker_->mutex);
         // A sound not started yet is replaced outright by the newer one.

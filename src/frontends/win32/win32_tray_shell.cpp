@@ -1,26 +1,26 @@
-#include "notify_tray.h"
+#include "win32_tray_shell.h"
 
 #include <cstring>
 
 #include "registered_messages.h"
 
-NotifyTray::NotifyTray(HINSTANCE instance, HICON icon) : instance_(instance), icon_(icon) {}
+Win32TrayShell::Win32TrayShell(HINSTANCE instance, HICON icon) : instance_(instance), icon_(icon) {}
 
-NotifyTray::~NotifyTray() { DestroyHiddenWindow(); }
+Win32TrayShell::~Win32TrayShell() { DestroyHiddenWindow(); }
 
-void NotifyTray::Attach(HWND dialog, Callback onCallback) {
+void Win32TrayShell::Attach(HWND dialog, Callback onCallback) {
     dialog_ = dialog;
     onCallback_ = std::move(onCallback);
 }
 
-bool NotifyTray::HasNotificationArea() const {
+bool Win32TrayShell::HasNotificationArea() const {
     // Windows before 4.0 had no notification area.
     return LOBYTE(LOWORD(GetVersion())) >= 4;
 }
 
-unsigned NotifyTray::CallbackMessage() const { return g_nTrayNotifyMsg; }
+unsigned Win32TrayShell::CallbackMessage() const { return g_nTrayNotifyMsg; }
 
-void NotifyTray::CreateHiddenWindow() {
+void Win32TrayShell::CreateHiddenWindow() {
     if (hidden_) return;
     WNDCLASSA wc{};
     if (!GetClassInfoA(instance_, kWindowClass, &wc)) {
@@ -34,12 +34,12 @@ void NotifyTray::CreateHiddenWindow() {
                               instance_, this);
 }
 
-void NotifyTray::DestroyHiddenWindow() {
+void Win32TrayShell::DestroyHiddenWindow() {
     if (hidden_) DestroyWindow(hidden_);
     hidden_ = nullptr;
 }
 
-bool NotifyTray::NotifyIcon(TrayRequest request, const NotifyIconData& data) {
+bool Win32TrayShell::NotifyIcon(TrayRequest request, const NotifyIconData& data) {
     NOTIFYICONDATAA nid{};
     nid.cbSize = NOTIFYICONDATAA_V1_SIZE;
     nid.hWnd = hidden_;
@@ -63,7 +63,7 @@ bool NotifyTray::NotifyIcon(TrayRequest request, const NotifyIconData& data) {
     return false;
 }
 
-std::optional<TrayMenu> NotifyTray::LoadPopupMenu(unsigned menuId) {
+std::optional<TrayMenu> Win32TrayShell::LoadPopupMenu(unsigned menuId) {
     HMENU menu = LoadMenuA(instance_, MAKEINTRESOURCEA(menuId));
     if (!menu) return std::nullopt;
     HMENU popup = GetSubMenu(menu, 0);
@@ -82,9 +82,9 @@ std::optional<TrayMenu> NotifyTray::LoadPopupMenu(unsigned menuId) {
     return result;
 }
 
-void NotifyTray::SetForegroundWindow() { ::SetForegroundWindow(dialog_); }
+void Win32TrayShell::SetForegroundWindow() { ::SetForegroundWindow(dialog_); }
 
-int NotifyTray::TrackPopupMenu(const TrayMenu& menu, unsigned defaultPosition) {
+int Win32TrayShell::TrackPopupMenu(const TrayMenu& menu, unsigned defaultPosition) {
     HMENU popup = CreatePopupMenu();
     if (!popup) return 0;
     for (const auto& item : menu.items) {
@@ -101,14 +101,14 @@ int NotifyTray::TrackPopupMenu(const TrayMenu& menu, unsigned defaultPosition) {
     return command;
 }
 
-void NotifyTray::PostNullMessage() { PostMessageA(dialog_, WM_NULL, 0, 0); }
+void Win32TrayShell::PostNullMessage() { PostMessageA(dialog_, WM_NULL, 0, 0); }
 
-LRESULT CALLBACK NotifyTray::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32TrayShell::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* self = reinterpret_cast<NotifyTray*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32TrayShell*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (self && message == g_nTrayNotifyMsg && self->onCallback_) {
         return self->onCallback_(static_cast<std::uintptr_t>(wParam),
                                  static_cast<std::uintptr_t>(lParam));

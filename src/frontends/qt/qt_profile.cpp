@@ -1,4 +1,4 @@
-#include "settings_profile.h"
+#include "qt_profile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -45,23 +45,21 @@ void RemoveLockLeftByACrash(const QString& profilePath) {
 
 }  // namespace
 
-SettingsProfile::SettingsProfile(const QString& organization, const QString& application)
+QtProfile::QtProfile(const QString& organization, const QString& application)
     : settings_(QSettings::NativeFormat, QSettings::UserScope, organization, application) {}
 
-QVariant SettingsProfile::Read(std::string_view section, std::string_view entry) {
+QVariant QtProfile::Read(std::string_view section, std::string_view entry) {
     return settings_.value(Key(section, entry));
 }
 
-bool SettingsProfile::Write(std::string_view section, std::string_view entry,
-                            const QVariant& value) {
+bool QtProfile::Write(std::string_view section, std::string_view entry, const QVariant& value) {
     settings_.setValue(Key(section, entry), value);
     RemoveLockLeftByACrash(settings_.fileName());
     settings_.sync();
     return settings_.status() == QSettings::NoError;
 }
 
-int SettingsProfile::GetProfileInt(std::string_view section, std::string_view entry,
-                                   int defaultValue) {
+int QtProfile::GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) {
     const QVariant value = Read(section, entry);
     if (!value.isValid() || value.typeId() == QMetaType::QByteArray) return defaultValue;
     bool ok = false;
@@ -69,33 +67,33 @@ int SettingsProfile::GetProfileInt(std::string_view section, std::string_view en
     return ok ? number : defaultValue;
 }
 
-std::string SettingsProfile::GetProfileString(std::string_view section, std::string_view entry,
-                                              std::string_view defaultValue) {
+std::string QtProfile::GetProfileString(std::string_view section, std::string_view entry,
+                                        std::string_view defaultValue) {
     const QVariant value = Read(section, entry);
     if (!value.isValid() || value.typeId() == QMetaType::QByteArray)
         return std::string(defaultValue);
     return value.toString().toUtf8().toStdString();
 }
 
-std::optional<std::vector<std::uint8_t>> SettingsProfile::GetProfileBinary(std::string_view section,
-                                                                           std::string_view entry) {
+std::optional<std::vector<std::uint8_t>> QtProfile::GetProfileBinary(std::string_view section,
+                                                                     std::string_view entry) {
     const QVariant value = Read(section, entry);
     if (value.typeId() != QMetaType::QByteArray) return std::nullopt;
     const QByteArray bytes = value.toByteArray();
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
-bool SettingsProfile::WriteProfileInt(std::string_view section, std::string_view entry, int value) {
+bool QtProfile::WriteProfileInt(std::string_view section, std::string_view entry, int value) {
     return Write(section, entry, value);
 }
 
-bool SettingsProfile::WriteProfileString(std::string_view section, std::string_view entry,
-                                         std::string_view value) {
+bool QtProfile::WriteProfileString(std::string_view section, std::string_view entry,
+                                   std::string_view value) {
     return Write(section, entry, FromUtf8(value));
 }
 
-bool SettingsProfile::WriteProfileBinary(std::string_view section, std::string_view entry,
-                                         const std::vector<std::uint8_t>& data) {
+bool QtProfile::WriteProfileBinary(std::string_view section, std::string_view entry,
+                                   const std::vector<std::uint8_t>& data) {
     const QByteArray bytes(reinterpret_cast<const char*>(data.data()),
                            static_cast<qsizetype>(data.size()));
     return Write(section, entry, bytes);

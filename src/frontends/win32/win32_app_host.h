@@ -7,9 +7,9 @@
 
 // The process as the start routine sees it: the command line, the string
 // table, the help box and the modal run of the main dialog.
-class WinAppHost final : public AppHost {
+class Win32AppHost final : public AppHost {
 public:
-    explicit WinAppHost(HINSTANCE instance) : instance_(instance) {}
+    explicit Win32AppHost(HINSTANCE instance) : instance_(instance) {}
 
     std::string CommandLine() const override;
     LowerCaseFunction LowerCase() const override;

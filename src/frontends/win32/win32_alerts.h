@@ -7,9 +7,9 @@
 
 // Opens the run text with its registered handler: the whole text is the file
 // name, never split into a program and arguments.
-class ShellOpener final : public Shell {
+class Win32Shell final : public Shell {
 public:
-    explicit ShellOpener(std::function<HWND()> owner) : owner_(std::move(owner)) {}
+    explicit Win32Shell(std::function<HWND()> owner) : owner_(std::move(owner)) {}
     void Open(const std::string& target) override;
 
 private:
@@ -18,7 +18,7 @@ private:
 
 // A system sound name first, a file second, the default sound last; a new
 // sound stops the one still playing.
-class AsyncSound final : public Sound {
+class Win32Sound final : public Sound {
 public:
     void Play(const std::string& name) override;
 };

@@ -5,9 +5,9 @@
 
 // The dialog's window as the core sees it: controls by id, timers, boxes,
 // placement and the process, all through the window's own handle.
-class DialogWindowHost final : public DialogHost {
+class Win32DialogHost final : public DialogHost {
 public:
-    DialogWindowHost(std::string applicationName, HICON icon)
+    Win32DialogHost(std::string applicationName, HICON icon)
         : applicationName_(std::move(applicationName)), icon_(icon) {}
 
     void Attach(HWND dialog) { dialog_ = dialog; }

@@ -1,4 +1,4 @@
-#include "countdown_window.h"
+#include "dialog_session.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ void RegisterPickerClass() {
 
 }  // namespace
 
-CountdownWindow::CountdownWindow(HINSTANCE instance, const std::string& registryRoot)
+DialogSession::DialogSession(HINSTANCE instance, const std::string& registryRoot)
     : instance_(instance),
       icon_(LoadIconA(instance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
       host_(ApplicationNameFromPath(ModulePath()), icon_),
@@ -28,39 +28,38 @@ CountdownWindow::CountdownWindow(HINSTANCE instance, const std::string& registry
       tray_(instance, icon_),
       dialog_(DialogPorts{host_, profile_, clock_, shell_, sound_, tray_}) {}
 
-INT_PTR CountdownWindow::RunModal() {
+INT_PTR DialogSession::RunModal() {
     RegisterPickerClass();
     return DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_MAIN), nullptr, DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
 
-HWND CountdownWindow::CreateModeless() {
+HWND DialogSession::CreateModeless() {
     RegisterPickerClass();
     return CreateDialogParamA(instance_, MAKEINTRESOURCEA(IDD_MAIN), nullptr, DialogProc,
                               reinterpret_cast<LPARAM>(this));
 }
 
-INT_PTR CALLBACK CountdownWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
+INT_PTR CALLBACK DialogSession::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
-        auto* self = reinterpret_cast<CountdownWindow*>(lParam);
+        auto* self = reinterpret_cast<DialogSession*>(lParam);
         self->host_.Attach(hwnd);
         self->tray_.Attach(hwnd, [self](std::uintptr_t w, std::uintptr_t l) {
             return self->dialog_.OnTrayCallback(w, l);
         });
     }
-    auto* self = reinterpret_cast<CountdownWindow*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+    auto* self = reinterpret_cast<DialogSession*>(GetWindowLongPtrA(hwnd, DWLP_USER));
     return self ? self->Handle(message, wParam, lParam) : FALSE;
 }
 
 // A notification's result goes back through the dialog's message result.
-INT_PTR CountdownWindow::Result(LRESULT result) {
+INT_PTR DialogSession::Result(LRESULT result) {
     SetWindowLongPtrA(host_.Window(), DWLP_MSGRESULT, result);
     return TRUE;
 }
 
-INT_PTR CountdownWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR DialogSession::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == g_nTaskbarCreatedMsg) return Result(dialog_.OnTaskbarCreated());
 
     switch (message) {
@@ -106,7 +105,7 @@ INT_PTR CountdownWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-INT_PTR CountdownWindow::OnCommand(int id, int code) {
+INT_PTR DialogSession::OnCommand(int id, int code) {
     if (code == EN_CHANGE) {
         switch (id) {
             case IDC_DAYS:
@@ -154,7 +153,7 @@ INT_PTR CountdownWindow::OnCommand(int id, int code) {
 // As the dialog framework does: a dialog that its initialisation neither
 // showed nor moved, and that has no owner, appears centred in the work area
 // of its monitor.
-void CountdownWindow::CentreIfUnplaced(const RECT& before) {
+void DialogSession::CentreIfUnplaced(const RECT& before) {
     HWND hwnd = host_.Window();
     RECT now;
     GetWindowRect(hwnd, &now);
@@ -171,7 +170,7 @@ void CountdownWindow::CentreIfUnplaced(const RECT& before) {
     SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool CountdownWindow::PaintMinimised() {
+bool DialogSession::PaintMinimised() {
     HWND hwnd = host_.Window();
     if (!IsIconic(hwnd)) return false;
     PAINTSTRUCT ps;

@@ -9,9 +9,9 @@
 // Every write goes to disk at once, through a temporary file and a rename, so
 // a crash never leaves half a profile. A file that cannot be read gives the
 // defaults; writes that cannot be made are lost and the program runs on.
-class SettingsProfile final : public Profile {
+class QtProfile final : public Profile {
 public:
-    SettingsProfile(const QString& organization, const QString& application);
+    QtProfile(const QString& organization, const QString& application);
 
     int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) override;
     std::string GetProfileString(std::string_view section, std::string_view entry,

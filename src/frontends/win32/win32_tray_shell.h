@@ -9,14 +9,14 @@
 // The notification area through Shell_NotifyIconA, with the first (V1) form
 // of the icon record, and a hidden popup window that receives the icon's
 // callback message.
-class NotifyTray final : public TrayShell {
+class Win32TrayShell final : public TrayShell {
 public:
     using Callback = std::function<long(std::uintptr_t wParam, std::uintptr_t lParam)>;
 
-    NotifyTray(HINSTANCE instance, HICON icon);
-    ~NotifyTray() override;
-    NotifyTray(const NotifyTray&) = delete;
-    NotifyTray& operator=(const NotifyTray&) = delete;
+    Win32TrayShell(HINSTANCE instance, HICON icon);
+    ~Win32TrayShell() override;
+    Win32TrayShell(const Win32TrayShell&) = delete;
+    Win32TrayShell& operator=(const Win32TrayShell&) = delete;
 
     // The dialog: owner of the popup menu, brought forward, and where the
     // callback message goes.

@@ -2,22 +2,22 @@
 
 #include <string>
 
-#include "dialog_window_host.h"
-#include "notify_tray.h"
 #include "ports/clock.h"
-#include "registry_profile.h"
-#include "shell_alerts.h"
 #include "ui/countdown_dlg.h"
+#include "win32_alerts.h"
+#include "win32_dialog_host.h"
+#include "win32_profile.h"
+#include "win32_tray_shell.h"
 #include "windows_api.h"
 
 // The main dialog: template 102 from the resources, its window messages
 // forwarded to the core's CCountdownDlg, and the Win32 parts the core works
 // through. The program runs it modally; tests may create it modeless.
-class CountdownWindow {
+class DialogSession {
 public:
-    CountdownWindow(HINSTANCE instance, const std::string& registryRoot);
-    CountdownWindow(const CountdownWindow&) = delete;
-    CountdownWindow& operator=(const CountdownWindow&) = delete;
+    DialogSession(HINSTANCE instance, const std::string& registryRoot);
+    DialogSession(const DialogSession&) = delete;
+    DialogSession& operator=(const DialogSession&) = delete;
 
     // Returns when the dialog has ended and its window is destroyed.
     INT_PTR RunModal();
@@ -26,8 +26,8 @@ public:
     HWND Window() const { return host_.Window(); }
     HICON Icon() const { return icon_; }
     CCountdownDlg& Dialog() { return dialog_; }
-    NotifyTray& Tray() { return tray_; }
-    RegistryProfile& Profile() { return profile_; }
+    Win32TrayShell& Tray() { return tray_; }
+    Win32Profile& Profile() { return profile_; }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -39,11 +39,11 @@ private:
 
     HINSTANCE instance_;
     HICON icon_;
-    DialogWindowHost host_;
-    RegistryProfile profile_;
+    Win32DialogHost host_;
+    Win32Profile profile_;
     SystemClock clock_;
-    ShellOpener shell_;
-    AsyncSound sound_;
-    NotifyTray tray_;
+    Win32Shell shell_;
+    Win32Sound sound_;
+    Win32TrayShell tray_;
     CCountdownDlg dialog_;
 };

@@ -10,12 +10,12 @@
 // plays, the theme's default does. The calls run on a thread of their own,
 // so a slow or stuck sound server never holds up the dialog; a new sound
 // stops the one still playing.
-class CanberraSound final : public Sound {
+class QtSound final : public Sound {
 public:
-    explicit CanberraSound(const std::string& applicationName);
-    ~CanberraSound() override;
-    CanberraSound(const CanberraSound&) = delete;
-    CanberraSound& operator=(const CanberraSound&) = delete;
+    explicit QtSound(const std::string& applicationName);
+    ~QtSound() override;
+    QtSound(const QtSound&) = delete;
+    QtSound& operator=(const QtSound&) = delete;
 
     void Play(const std::string& name) override;
 
