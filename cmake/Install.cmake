@@ -1,31 +1,62 @@
-# Desktop integration and the .deb of the Linux program. The program itself
-# and its alarm.wav are installed by src/frontends/qt into lib/velkin/ (or the
-# LIBDIR of the prefix); everything around them is installed here.
+# The Linux program's install layout and its .deb packages.
 if(NOT TARGET Velkin OR VELKIN_BUILD_WIN32)
   return()
 endif()
 
 include(GNUInstallDirs)
 
-set(VELKIN_PUBLIC_URL "https://tandrel.invalid/velkin" CACHE STRING
-    "Where the repository is published; the AppStream screenshots point into its docs/")
+# Where the project is published: the AppStream homepage, the package's
+# Homepage field, and the AppStream screenshots, which are served from
+# HOMEPAGE/screenshots/ (scripts/release.sh puts them into the release
+# folder). Empty: the package names no address and shows no screenshots.
+set(VELKIN_HOMEPAGE "" CACHE STRING "The project's public address, e.g. https://host/velkin")
+set(VELKIN_MAINTAINER "The Velkin developers <velkin@tandrel.invalid>" CACHE STRING
+    "Name and mail address of the packages' maintainer")
+string(REGEX REPLACE "/+$" "" _homepage "${VELKIN_HOMEPAGE}")
+if(_homepage AND NOT _homepage MATCHES "^https?://[^/]+")
+  message(FATAL_ERROR "VELKIN_HOMEPAGE must be an http(s) address: ${VELKIN_HOMEPAGE}")
+endif()
 
 set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(_out ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${_out})
 
+# The program and its default sound share a folder of their own: the
+# program finds alarm.wav beside itself. Always lib/velkin, never the
+# multiarch LIBDIR: stored profiles name /usr/lib/velkin/alarm.wav.
+set(VELKIN_PROGRAM_DIR lib/velkin)
+install(TARGETS Velkin RUNTIME DESTINATION ${VELKIN_PROGRAM_DIR})
+install(FILES $<TARGET_FILE_DIR:Velkin>/alarm.wav DESTINATION ${VELKIN_PROGRAM_DIR})
+
 # The velkin command: a relative link, so the package can be unpacked
 # anywhere. The program takes its name from the link's target, so the
 # profile and the captions stay "Velkin".
-file(RELATIVE_PATH _to_program /p/${CMAKE_INSTALL_BINDIR} /p/${CMAKE_INSTALL_LIBDIR}/velkin/Velkin)
+file(RELATIVE_PATH _to_program /p/${CMAKE_INSTALL_BINDIR} /p/${VELKIN_PROGRAM_DIR}/Velkin)
 file(CREATE_LINK ${_to_program} ${_out}/velkin SYMBOLIC)
 install(FILES ${_out}/velkin DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${_pkg}/velkin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
+set(VELKIN_METAINFO_WEB "")
+if(_homepage)
+  set(VELKIN_METAINFO_WEB "  <url type=\"homepage\">${_homepage}</url>
+  <screenshots>
+    <screenshot type=\"default\">
+      <caption>The countdown dialog</caption>
+      <image>${_homepage}/screenshots/dialog.png</image>
+    </screenshot>
+    <screenshot>
+      <caption>The menu of the notification-area icon</caption>
+      <image>${_homepage}/screenshots/tray-menu.png</image>
+    </screenshot>
+  </screenshots>
+")
+endif()
 configure_file(${_pkg}/velkin.metainfo.xml.in ${_out}/com.tandrel.velkin.metainfo.xml @ONLY)
 install(FILES ${_out}/com.tandrel.velkin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/velkin.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The sizes the hicolor theme has folders for; 20 and 40 are only embedded.
 foreach(_size 16 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/png/velkin-${_size}.png
@@ -43,6 +74,20 @@ add_custom_command(
   VERBATIM)
 add_custom_target(velkin_man_page ALL DEPENDS ${_out}/velkin.1.gz)
 install(FILES ${_out}/velkin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Debian wants the licence and a changelog beside every package's files.
+configure_file(${_pkg}/debian/changelog.in ${_out}/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${_out}/changelog.gz
+  COMMAND gzip -9nkf ${_out}/changelog
+  DEPENDS ${_out}/changelog
+  VERBATIM)
+add_custom_target(velkin_changelog ALL DEPENDS ${_out}/changelog.gz)
+install(FILES ${_pkg}/debian/copyright ${_out}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velkin)
+install(FILES ${_pkg}/debian/copyright ${_out}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velkin-autostart
+        COMPONENT autostart EXCLUDE_FROM_ALL)
 
 # Starting at login is a choice: a component of its own, left out of a plain
 # `cmake --install`, and a package of its own. Desktops read
@@ -66,13 +111,17 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velkin)
 set(CPACK_PACKAGE_VENDOR "Tandrel Software")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Velkin developers <velkin@tandrel.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "countdown timer and alarm in the notification area")
-set(CPACK_PACKAGE_DESCRIPTION "Velkin shows one dialog and keeps an icon in the notification area.
+set(CPACK_PACKAGE_CONTACT "${VELKIN_MAINTAINER}")
+# Each package's description starts with its own summary line (CPack would
+# put a shared summary in front of both).
+set(CPACK_PACKAGE_DESCRIPTION "countdown timer and alarm in the notification area
+Velkin shows one dialog and keeps an icon in the notification area.
 Arm one countdown, to a time and date or for a while; when it runs out,
 Velkin opens a program, document or web address, plays a sound and shows
 a message, each if asked to.")
-set(CPACK_PACKAGE_HOMEPAGE_URL ${VELKIN_PUBLIC_URL})
+if(_homepage)
+  set(CPACK_PACKAGE_HOMEPAGE_URL ${_homepage})
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_PREFIX /usr)
 # With DESTDIR the install step sees the real prefix, /usr, so the
@@ -97,6 +146,15 @@ set(CPACK_DEBIAN_AUTOSTART_PACKAGE_NAME velkin-autostart)
 set(CPACK_DEBIAN_AUTOSTART_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_AUTOSTART_PACKAGE_DEPENDS "velkin (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_AUTOSTART_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_AUTOSTART_DESCRIPTION "start Velkin hidden in the notification area at login
+This package adds an entry to the desktop's autostart folder,
+/etc/xdg/autostart, that starts Velkin at every login with only its icon
+in the notification area; the dialog opens from the icon.")
+# The entry under /etc is the administrator's to change: dpkg keeps an edited
+# one over an upgrade and removes it only on purge.
+configure_file(${_pkg}/debian/autostart.conffiles ${_out}/autostart/conffiles COPYONLY)
+set(CPACK_DEBIAN_AUTOSTART_PACKAGE_CONTROL_EXTRA ${_out}/autostart/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
 cpack_add_component(autostart

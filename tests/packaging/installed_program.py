@@ -98,6 +98,45 @@ def check_layout(root):
         raise Failure("the autostart entry does not start velkin /m")
 
 
+def docked_icon(pid):
+    """The program's window that a tray host holds: its parent is not the root."""
+    for w in visible_windows(pid):
+        parent = re.search(r"Parent window id: \S+ (.*)", run("xwininfo", "-id", str(w), "-tree", check=False))
+        if parent and "(the root window)" not in parent.group(1):
+            return w
+    return None
+
+
+def exit_through_tray_menu(process):
+    """Exit in the docked icon's menu; the program saves and ends with 0."""
+    icon = poll("the docked icon", lambda: docked_icon(process.pid), timeout=20)
+
+    def all_visible():
+        return set(int(w) for w in run("xdotool", "search", "--onlyvisible", "--name", "").split())
+    before = all_visible()
+    run("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3")
+
+    def menu():
+        for w in all_visible() - before:
+            if "Override Redirect State: yes" in window_info(w):
+                return w
+        return None
+    m = poll("the tray menu", menu, timeout=5)
+    info = window_info(m)
+    get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+    x, y, h = get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Height")
+    # "Exit" is the second of two rows.
+    run("xdotool", "mousemove", str(x + get("Width") // 2), str(y + 3 * h // 4))
+    time.sleep(0.15)
+    run("xdotool", "click", "1")
+    try:
+        status = process.wait(10)
+    except subprocess.TimeoutExpired:
+        raise Failure("the installed program did not end after Exit")
+    if status != 0:
+        raise Failure(f"exit status {status}")
+
+
 def start_and_exit(root):
     home = tempfile.mkdtemp(prefix="velkin-pkg-home-")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -108,39 +147,7 @@ def start_and_exit(root):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         poll("the dialog", lambda: visible_windows(process.pid, "^Varez Velkin$"))
-
-        def docked():
-            for w in visible_windows(process.pid):
-                parent = re.search(r"Parent window id: \S+ (.*)", run("xwininfo", "-id", str(w), "-tree"))
-                if parent and "(the root window)" not in parent.group(1):
-                    return w
-            return None
-        icon = poll("the docked icon", docked)
-
-        def all_visible():
-            return set(int(w) for w in run("xdotool", "search", "--onlyvisible", "--name", "").split())
-        before = all_visible()
-        run("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3")
-
-        def menu():
-            for w in all_visible() - before:
-                if "Override Redirect State: yes" in window_info(w):
-                    return w
-            return None
-        m = poll("the tray menu", menu, timeout=5)
-        info = window_info(m)
-        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
-        x, y, h = get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Height")
-        # "Exit" is the second of two rows.
-        run("xdotool", "mousemove", str(x + get("Width") // 2), str(y + 3 * h // 4))
-        time.sleep(0.15)
-        run("xdotool", "click", "1")
-        try:
-            status = process.wait(10)
-        except subprocess.TimeoutExpired:
-            raise Failure("the installed program did not end after Exit")
-        if status != 0:
-            raise Failure(f"exit status {status}")
+        exit_through_tray_menu(process)
         # Started as "velkin", yet named after the executable it resolves to.
         profile = os.path.join(home, ".config", "Tandrel Software", "Velkin.conf")
         if not os.path.isfile(profile):
