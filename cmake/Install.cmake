@@ -1,5 +1,10 @@
-# The Linux program's install layout and its .deb packages.
-if(NOT TARGET Velkin OR VELKIN_BUILD_WIN32)
+# The Linux program's install layout and its .deb packages; for the Windows
+# program, its zip and installer.
+if(TARGET Velkin AND VELKIN_BUILD_WIN32)
+  include(${PROJECT_SOURCE_DIR}/packaging/windows/windows-release.cmake)
+  return()
+endif()
+if(NOT TARGET Velkin)
   return()
 endif()
 

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The per-user installer under Wine: a silent install with the start at
+# logon, the shortcut, the Uninstall entry and the Run value in place, the
+# installed program starts; the silent uninstall takes away every file and
+# key the installer added, and leaves the user's Velkin profile.
+#   installer.sh WINE_RUN PREFIX SETUP_EXE PROBE_EXE
+set -uo pipefail
+wine_run=$1 prefix=$2 setup=$3 probe=$4
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=release-common.sh
+. "$here/release-common.sh"
+
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velkin'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+folder_win='C:\users\'"$(run cmd /c echo %USERNAME% | tr -d '\r')"'\AppData\Local\Programs\Velkin'
+folder=$(linux_path "$folder_win")
+shortcut=$(linux_path "$(run cmd /c echo %APPDATA% | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\Varez Velkin.lnk")
+drive_c=$(linux_path 'C:\'); drive_c=${drive_c%/}
+
+# A failed run leaves nothing for the next one.
+remove_install() {
+  rm -rf "$folder" "$shortcut"
+  run reg delete "$uninstall_key" /f >/dev/null 2>&1
+  run reg delete "$run_key" /v Velkin /f >/dev/null 2>&1
+  run reg delete "$profile_key" /f >/dev/null 2>&1
+}
+trap 'cleanup_app; remove_install; rm -rf "$work"' EXIT
+remove_install
+
+# Everything the installer writes on the disk, outside the user's profile.
+touch "$work/before"
+sleep 1
+
+echo "--- silent install with /AUTOSTART"
+run "$setup" /S /AUTOSTART || fail "the installer ended with $?"
+for f in Velkin.exe alarm.wav README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt Uninstall.exe; do
+  [ -f "$folder/$f" ] || fail "not installed: $f"
+done
+[ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
+run reg query "$uninstall_key" | tr -d '\r' >"$work/uninstall.txt"
+grep -q 'DisplayName *REG_SZ *Varez Velkin' "$work/uninstall.txt" || fail "no Uninstall entry"
+grep -qF "UninstallString    REG_SZ    \"$folder_win\\Uninstall.exe\"" "$work/uninstall.txt" ||
+  fail "the Uninstall entry names no uninstaller: $(cat "$work/uninstall.txt")"
+run reg query "$run_key" /v Velkin | tr -d '\r' | grep -qF "\"$folder_win\\Velkin.exe\" /m" ||
+  fail "no start at logon with /m"
+run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velkin' >/dev/null 2>&1 &&
+  fail "the installer wrote to the machine's registry"
+outside=$(find "$drive_c" -path "$drive_c/users" -prune -o -newer "$work/before" -type f -print)
+[ -z "$outside" ] || fail "written outside the user's folder: $outside"
+echo "installed into $folder_win; shortcut, Uninstall entry and Run value present"
+
+echo "--- the installed program"
+shows_help "$folder_win\\Velkin.exe"
+starts_and_saves "$folder_win\\Velkin.exe"
+echo "the installed Velkin.exe shows its help box, its dialog, and saves its profile"
+
+echo "--- silent uninstall"
+# The uninstaller runs from a copy in the temporary folder and returns at
+# once: wait for it to finish its work.
+run "$folder_win\\Uninstall.exe" /S || fail "the uninstaller ended with $?"
+for _ in $(seq 100); do [ -e "$folder" ] || break; sleep 0.1; done
+[ -e "$folder" ] && fail "left in the install folder: $(ls -A "$folder")"
+[ -e "$shortcut" ] && fail "the shortcut is left"
+run reg query "$uninstall_key" >/dev/null 2>&1 && fail "the Uninstall entry is left"
+run reg query "$run_key" /v Velkin >/dev/null 2>&1 && fail "the Run value is left"
+run reg query "$profile_key\\Settings" /v Version >/dev/null 2>&1 || fail "the uninstaller took the profile"
+run reg delete "$profile_key" /f >/dev/null 2>&1
+echo "uninstalled: no file, shortcut or key left; the profile kept"
+echo "PASS"

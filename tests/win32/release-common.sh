@@ -1,0 +1,45 @@
+# Shared by the Windows release tests (installer.sh, zip.sh): sourced after
+# wine_run, prefix and probe are set. Gives run, fail, a work folder, and the
+# check that a Velkin.exe starts and shows its help box.
+work=$(mktemp -d)
+app=
+cleanup_app() {
+  [ -n "$app" ] && kill -0 "$app" 2>/dev/null || return 0
+  run "$probe" press Velkin 1 >/dev/null 2>&1
+  run "$probe" press "Varez Velkin" 131 >/dev/null 2>&1
+  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || return 0; sleep 0.1; done
+  kill "$app" 2>/dev/null
+}
+fail() { echo "FAIL: $*"; exit 1; }
+# Wine turns Start-menu shortcuts into Linux menu entries under the data
+# folder: keep those in the work folder, away from the machine's own menu.
+run() { HOME=$work/home XDG_DATA_HOME=$work/home/.local/share "$wine_run" --prefix "$prefix" "$@"; }
+mkdir -p "$work/home"
+profile_key='HKCU\Software\Tandrel Software\Velkin'
+
+# A Windows path as the Linux path Wine maps it to.
+linux_path() { run winepath -u "$1" | tr -d '\r'; }
+
+# EXE (a Windows path) shows its command line help for "/?" and ends with 0.
+shows_help() {
+  run "$1" "/?" &
+  app=$!
+  run "$probe" wait Velkin 20000 || fail "$1 /? showed no help box"
+  run "$probe" text Velkin >"$work/help.txt"
+  grep -q 'The following switches can be used with "Velkin Version' "$work/help.txt" ||
+    fail "$1 /? showed: $(cat "$work/help.txt")"
+  run "$probe" press Velkin 1 || fail "cannot close the help box"
+  wait $app || fail "$1 /? ended with $?"
+  app=
+}
+
+# EXE shows its dialog; Exit in the tray menu saves the profile and ends it.
+starts_and_saves() {
+  run "$1" &
+  app=$!
+  run "$probe" wait "Varez Velkin" 20000 || fail "$1 showed no dialog"
+  run "$probe" tray-menu 1 5000 || fail "no tray menu"
+  wait $app || fail "$1 ended with $?"
+  app=
+  run reg query "$profile_key\\Settings" /v Version >/dev/null 2>&1 || fail "$1 saved no profile"
+}
