@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "fuzz_dialog.h"
+#include "settings/profile_layout.h"
 
 namespace {
 

@@ -60,7 +60,9 @@ else
   echo "core-only build failed"; status=1 failed=$((failed + 1))
 fi
 
-[ -x scripts/extra-checks.sh ] && { scripts/extra-checks.sh || status=1; }
+# A misformatted C++ file fails the run like a failed test.
+echo "=== format ==="
+scripts/check-format.sh || { status=1; failed=$((failed + 1)); }
 
 echo
 echo "Summary: $passed passed, $failed failed"

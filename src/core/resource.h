@@ -1,5 +1,5 @@
 // The resource numbers of the program: dialog, controls, menu, icon, strings
-// and timers. Plain #defines so that the resource compiler reads this file
+// and timers, ids only. Plain #defines so that the resource compiler reads this file
 // too; the frontends and the core use the ids by these names.
 #ifndef VELKIN_RESOURCE_H
 #define VELKIN_RESOURCE_H
@@ -36,40 +36,8 @@
 #define IDC_STATIC (-1)
 #endif
 
-// Texts of the string table and of the tray icon.
-#define VELKIN_PRODUCT_NAME "Velkin"
-#define VELKIN_PRODUCT_VERSION "1.0.0.1"
-#define VELKIN_TRAY_TIP "Velkin"
-
 // Window timers of the dialog.
 #define IDT_STARTUP 5
 #define IDT_TICK 10
-
-// The window system's own numbers that the dialog's rules speak in. The
-// Windows headers define the same names with the same values.
-#ifndef IDOK
-#define IDOK 1
-#define IDCANCEL 2
-#endif
-#ifndef ID_HELP
-#define ID_HELP 0xE146
-#endif
-#ifndef SC_CLOSE
-#define SC_CLOSE 0xF060
-#endif
-#ifndef SW_HIDE
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOW 5
-#define SW_RESTORE 9
-#endif
-#ifndef SWP_SHOWWINDOW
-#define SWP_SHOWWINDOW 0x0040
-#endif
-#ifndef WM_LBUTTONDBLCLK
-#define WM_LBUTTONDBLCLK 0x0203
-#define WM_RBUTTONUP 0x0205
-#endif
 
 #endif  // VELKIN_RESOURCE_H

@@ -8,9 +8,7 @@ namespace {
 
 class RecordingAppHost final : public AppHost {
 public:
-    std::string commandLine;
     std::vector<std::string> calls;
-    std::string CommandLine() const override { return commandLine; }
     std::string LoadString(int id) const override {
         return id == IDS_APP_TITLE ? "Velkin" : id == IDS_APP_VERSION ? "1.0.0.1" : "";
     }
@@ -38,9 +36,8 @@ TEST(CountdownApp, HelpSwitchShowsOnlyTheBoxOtherwiseTheDialogRuns) {
     };
     for (const auto& c : cases) {
         RecordingAppHost host;
-        host.commandLine = c.line;
         CCountdownApp app;
-        EXPECT_FALSE(app.InitInstance(host));
+        EXPECT_FALSE(app.InitInstance(host, ProcessFacts{c.line, "C:\\Tools\\Velkin.exe", '\\'}));
         EXPECT_EQ(host.calls, c.calls) << c.line;
     }
 }

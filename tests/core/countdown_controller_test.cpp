@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "dialog_fixture.h"
+#include "settings/profile_layout.h"
 
 namespace names = profile_names;
 

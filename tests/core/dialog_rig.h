@@ -19,6 +19,7 @@ struct DialogRig {
     RecordingShell shell{log};
     RecordingSound sound{log};
     FakeTrayShell tray{log};
+    ProcessFacts process{"/usr/lib/velkin/Velkin", "/usr/lib/velkin/Velkin"};
     std::unique_ptr<CCountdownDlg> dlg;
 
     DialogRig() {
@@ -34,8 +35,8 @@ struct DialogRig {
     // unless another is given.
     void Open() { Open(profile); }
     void Open(Profile& storage) {
-        dlg =
-            std::make_unique<CCountdownDlg>(DialogPorts{host, storage, clock, shell, sound, tray});
+        dlg = std::make_unique<CCountdownDlg>(
+            DialogPorts{host, storage, clock, shell, sound, tray, process});
         host.onTextChanged = [this](int id) {
             if (id == IDC_DAYS || id == IDC_HOURS || id == IDC_MINUTES || id == IDC_SECONDS) {
                 dlg->OnCountChanged();

@@ -54,8 +54,6 @@ public:
         {IDC_TIME_PICKER, COleDateTime(2027, 1, 15, 9, 0, 0)},
         {IDC_DATE_PICKER, COleDateTime(2027, 1, 15, 9, 0, 0)},
     };
-    std::string commandLine = "/usr/lib/velkin/Velkin";
-    std::string executablePath = "/usr/lib/velkin/Velkin";
     // Called for every text change, as a toolkit's change notification would.
     std::function<void(int)> onTextChanged;
 
@@ -107,9 +105,6 @@ public:
     void SetWindowIcons() override {}
     void EndDialog(int result) override { endResult = result; }
     void PostQuitMessage(int exitCode) override { quitCode = exitCode; }
-    std::string CommandLine() const override { return commandLine; }
-    std::string ExecutablePath() const override { return executablePath; }
-    char PathSeparator() const override { return '/'; }
 
 private:
     EventLog& log_;

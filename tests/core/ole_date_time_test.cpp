@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "ports/clock.h"
+#include "countdown/system_clock.h"
 #include "scoped_time_zone.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "dialog_fixture.h"
+#include "settings/profile_layout.h"
 
 namespace names = profile_names;
 
@@ -102,7 +103,7 @@ TEST_F(DialogTest, SaveThenLoadGivesEveryFieldBack) {
     for (const auto& c : dialog_template::kControls) {
         if (c.id != IDC_STATIC) fresh.texts[c.id] = std::string(c.text);
     }
-    CCountdownDlg reopened(DialogPorts{fresh, profile, clock, shell, sound, tray});
+    CCountdownDlg reopened(DialogPorts{fresh, profile, clock, shell, sound, tray, process});
     reopened.OnInitDialog();
 
     EXPECT_EQ(fresh.appliedPlacement, host.placement);

@@ -1,4 +1,5 @@
 #include "dialog_fixture.h"
+#include "settings/profile_layout.h"
 
 namespace names = profile_names;
 
@@ -22,7 +23,7 @@ TEST_F(DialogTest, ShowRequestsAreSuppressedUntilTheStartupStep) {
 
 TEST_F(DialogTest, MinimisedSwitchKeepsTheDialogHiddenUntilRestore) {
     for (const char* line : {"/usr/bin/Velkin /m", "/usr/bin/Velkin -M", "Velkin /minimize"}) {
-        host.commandLine = line;
+        process.commandLine = line;
         host.showCommands.clear();
         Open();
         dlg->OnTimer(IDT_STARTUP);
@@ -87,7 +88,8 @@ TEST_F(DialogTest, InitialisationOrder) {
     profile.Set(names::kSettings, names::kWindowPos,
                 std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     bool heldWhenPlaced = false;
-    dlg = std::make_unique<CCountdownDlg>(DialogPorts{host, profile, clock, shell, sound, tray});
+    dlg = std::make_unique<CCountdownDlg>(
+        DialogPorts{host, profile, clock, shell, sound, tray, process});
     tray.acceptRequests = true;
     dlg->OnInitDialog();
     heldWhenPlaced = host.appliedPlacement && !dlg->IsShowAllowed();

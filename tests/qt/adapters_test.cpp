@@ -1,6 +1,6 @@
 // The Linux program's parts beside the dialog's rules: the file chooser, the
-// placement of a window stored off every screen, and the opener's lookup of a
-// bare program name on PATH.
+// placement of a window stored off every screen, the opener's lookup of a
+// bare program name on PATH, and the text conversion at the Qt edge.
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -20,12 +20,28 @@
 #include "opened_urls.h"
 #include "qt_shell.h"
 #include "qt_test_support.h"
+#include "qt_text.h"
 #include "screen_placement.h"
 
 class AdaptersTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void textKeepsEveryByteAcrossTheQtEdge_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("ascii") << QByteArray("Velkin");
+        QTest::newRow("multi-byte") << QByteArray("Wecker \xC3\xBC \xE2\x8F\xB0");
+        QTest::newRow("embedded NUL") << QByteArray("before\0after", 12);
+        QTest::newRow("NUL at the end") << QByteArray("tip\0", 4);
+    }
+    void textKeepsEveryByteAcrossTheQtEdge() {
+        QFETCH(QByteArray, bytes);
+        const std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        const QString shown = ToQString(text);
+        QCOMPARE(shown.toUtf8(), bytes);
+        QCOMPARE(ToStdString(shown), text);
+    }
     void caretStopsBlinkingWhenIdleAndBlinksAgainOnAKey() {
         QStyleHints* hints = QGuiApplication::styleHints();
         const int flashTime = hints->cursorFlashTime();

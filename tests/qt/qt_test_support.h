@@ -61,9 +61,9 @@ private:
 inline AppInfo TestAppInfo(const std::string& arguments = {}) {
     AppInfo app = GatherAppInfo("Velkin" + (arguments.empty() ? "" : " " + arguments));
     // The default sound is looked for beside the program; name it so.
-    app.executablePath = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("Velkin"))
-                             .toStdString();
+    app.process.executablePath = QDir(QCoreApplication::applicationDirPath())
+                                     .filePath(QStringLiteral("Velkin"))
+                                     .toStdString();
     app.name = QStringLiteral("Velkin");
     app.organization = QStringLiteral("Tandrel Software");
     return app;

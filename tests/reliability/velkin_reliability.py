@@ -454,11 +454,18 @@ def scenario_two_instances(args, desktop, count):
 
         for last, want, dialog in ((a, want_a, dialog_a), (b, want_b, dialog_b)):
             close_and_wait(last, dialog)
-            poll("the save to end", lambda: not leftovers(folder)[1], timeout=5)
-            values = dump(args, path)["values"]
-            wrong = {k: values.get(k, {}).get("value") for k in want if values.get(k, {}).get("value") != want[k]}
-            if wrong:
-                raise Failure(f"the last save did not win: {wrong}")
+
+            def wrong_values():
+                values = dump(args, path)["values"]
+                return {k: values.get(k, {}).get("value") for k in want
+                        if values.get(k, {}).get("value") != want[k]}
+
+            # The window hides as the save begins: on a busy machine the file
+            # may still hold the other save for a moment.
+            try:
+                poll("the last save to win", lambda: not wrong_values(), timeout=5)
+            except Failure:
+                raise Failure(f"the last save did not win: {wrong_values()}")
         print(f"two instances, {rounds} rounds of saves at once: file valid each time, last save wins")
     finally:
         a.kill()

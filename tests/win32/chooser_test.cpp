@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string ClassOf(HWND hwnd) {
-    char name[64] = {};
-    GetClassNameA(hwnd, name, sizeof name);
-    return name;
-}
-
 // The file name field: a combo box on Windows, a plain edit under Wine.
 HWND FileNameField(HWND chooser) {
     if (HWND edit = GetDlgItem(chooser, edt1)) return edit;

@@ -5,9 +5,7 @@
 
 #include "ansi_text.h"
 #include "app/command_line.h"
-
-namespace {
-MessageBoxCatcher* g_catcher = nullptr;
+#include "win32_app_host.h"
 
 std::string WindowText(HWND hwnd) {
     char text[1024] = {};
@@ -20,6 +18,9 @@ std::string ClassOf(HWND hwnd) {
     GetClassNameA(hwnd, name, sizeof name);
     return name;
 }
+
+namespace {
+MessageBoxCatcher* g_catcher = nullptr;
 }  // namespace
 
 MessageBoxCatcher::MessageBoxCatcher() {
@@ -68,7 +69,8 @@ void DialogFixture::TearDown() {
 }
 
 void DialogFixture::Open() {
-    window_ = std::make_unique<DialogSession>(GetModuleHandleA(nullptr), "Tandrel Software");
+    window_ = std::make_unique<DialogSession>(GetModuleHandleA(nullptr), "Tandrel Software",
+                                              CurrentProcessFacts());
     ASSERT_NE(window_->CreateModeless(), nullptr);
 }
 

@@ -11,6 +11,10 @@
 #include "dialog_session.h"
 #include "windows_api.h"
 
+// A window's text and its class name.
+std::string WindowText(HWND hwnd);
+std::string ClassOf(HWND hwnd);
+
 // Every message box of this thread: its caption and text are recorded and
 // the box is closed with OK as soon as it is activated.
 class MessageBoxCatcher {

@@ -12,14 +12,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-std::string ClassOf(HWND hwnd) {
-    char name[64] = {};
-    GetClassNameA(hwnd, name, sizeof name);
-    return name;
-}
-}  // namespace
-
 using Dialog = DialogFixture;
 
 TEST_F(Dialog, ControlsAreCreatedFromTheTemplate) {

@@ -29,9 +29,7 @@ TEST_F(Tray, RecordAndHiddenWindow) {
     EXPECT_TRUE(ShellKnowsIcon(nid));
 
     HWND hidden = nid.hWnd;
-    char cls[64] = {};
-    GetClassNameA(hidden, cls, sizeof cls);
-    EXPECT_STREQ(cls, Win32TrayShell::kWindowClass);
+    EXPECT_EQ(ClassOf(hidden), Win32TrayShell::kWindowClass);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hidden, GWL_STYLE)) & ~WS_CLIPSIBLINGS,
               static_cast<DWORD>(WS_POPUP));
     EXPECT_FALSE(IsWindowVisible(hidden));

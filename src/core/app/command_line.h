@@ -3,10 +3,9 @@
 #include <string>
 #include <string_view>
 
-// Lower-cases 8-bit text. The Linux program lower-cases ASCII letters only and
-// leaves the bytes of multi-byte characters alone; the Windows program passes
-// its ANSI code page's own conversion instead.
-using LowerCaseFunction = std::string (*)(std::string_view);
+#include "ports/process_facts.h"
+
+// Lower-cases ASCII letters only, leaving the bytes of multi-byte characters.
 std::string AsciiLowerCase(std::string_view text);
 
 // The command line from its first "/" on (all of it when there is none),

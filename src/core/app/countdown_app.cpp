@@ -1,10 +1,11 @@
 #include "app/countdown_app.h"
 
-#include "ports/profile.h"
+#include "app/command_line.h"
 #include "resource.h"
+#include "settings/profile_layout.h"
 
-bool CCountdownApp::InitInstance(AppHost& host) {
-    const std::string commandLine = NormalizeCommandLine(host.CommandLine(), host.LowerCase());
+bool CCountdownApp::InitInstance(AppHost& host, const ProcessFacts& process) {
+    const std::string commandLine = NormalizeCommandLine(process.commandLine, process.lowerCase);
 
     // "/?" wins over everything: the box, and nothing else runs.
     if (HasSwitch(commandLine, kSwitchHelp)) {

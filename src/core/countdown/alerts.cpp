@@ -13,7 +13,7 @@ void CCountdownDlg::FireAlerts() {
     UpdateData(true);
 
     m_nButtonMode = ModeIdle;
-    ports_.host.SetItemText(IDC_START, kStartButton);
+    SetStartButton(ModeIdle);
 
     if (!m_strRun.empty() && IsChecked(IDC_ENABLE_RUN)) ports_.shell.Open(m_strRun);
     if (!m_strSound.empty() && IsChecked(IDC_ENABLE_SOUND)) ports_.sound.Play(m_strSound);

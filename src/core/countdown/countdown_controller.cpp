@@ -2,6 +2,7 @@
 // remaining time is never counted down: every tick recomputes it from the
 // clock, so a pause, a late tick or a clock change never moves the stop time.
 #include "countdown/countdown_texts.h"
+#include "settings/profile_layout.h"
 #include "ui/countdown_dlg.h"
 
 using namespace countdown_texts;
@@ -46,11 +47,17 @@ void CCountdownDlg::ArmComputedStopTime() {
     ports_.host.SetItemText(IDC_STOP_DATE, m_timeStop.Format(kStopDateFormat));
     WriteStopDate();
     m_nButtonMode = ModeRunning;
-    ports_.host.SetItemText(IDC_START, kStopButton);
+    SetStartButton(ModeRunning);
     // Restarting the timer makes the next tick come a full second from now.
     ports_.host.KillTimer(IDT_TICK);
-    ports_.host.SetTimer(IDT_TICK, 1000);
+    ports_.host.SetTimer(IDT_TICK, kTickPeriodMs);
     UpdateRemaining();
+}
+
+void CCountdownDlg::SetStartButton(int mode) {
+    ports_.host.SetItemText(IDC_START, mode == ModeRunning   ? kStopButton
+                                       : mode == ModeStopped ? kResumeButton
+                                                             : kStartButton);
 }
 
 void CCountdownDlg::WriteStopDate() {
@@ -67,14 +74,14 @@ void CCountdownDlg::WriteStopDate() {
 void CCountdownDlg::StopTimer() {
     ports_.host.KillTimer(IDT_TICK);
     m_nButtonMode = ModeStopped;
-    ports_.host.SetItemText(IDC_START, kResumeButton);
+    SetStartButton(ModeStopped);
     ports_.host.SetItemText(IDC_STATUS, kStopped);
 }
 
 void CCountdownDlg::ResumeTimer() {
     m_nButtonMode = ModeRunning;
-    ports_.host.SetItemText(IDC_START, kStopButton);
-    ports_.host.SetTimer(IDT_TICK, 1000);
+    SetStartButton(ModeRunning);
+    ports_.host.SetTimer(IDT_TICK, kTickPeriodMs);
     UpdateRemaining();
 }
 
@@ -83,7 +90,7 @@ void CCountdownDlg::ClearTimer() {
     ports_.host.SetItemText(IDC_STATUS, kCleared);
     ports_.host.SetItemText(IDC_STOP_DATE, kStopDateEmpty);
     m_nButtonMode = ModeIdle;
-    ports_.host.SetItemText(IDC_START, kStartButton);
+    SetStartButton(ModeIdle);
     ports_.profile.WriteProfileInt(names::kStopDate, names::kLoadDate, 0);
 }
 

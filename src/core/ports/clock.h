@@ -12,8 +12,3 @@ public:
     // Whole seconds since the epoch, or nothing when the time cannot be had.
     virtual std::optional<std::time_t> Now() const = 0;
 };
-
-class SystemClock final : public Clock {
-public:
-    std::optional<std::time_t> Now() const override;
-};

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line.h"
 #include "countdown/ole_date_time.h"
+#include "ports/window_system.h"
 #include "settings/window_placement.h"
 
 // What the dialog's rules need of the window they run in. Controls are named
@@ -46,11 +46,4 @@ public:
     virtual void EndDialog(int result) = 0;
     // Asks the run to end with an exit status ("Exit" in the tray menu).
     virtual void PostQuitMessage(int exitCode) = 0;
-
-    // The process.
-    virtual std::string CommandLine() const = 0;
-    virtual std::string ExecutablePath() const = 0;
-    virtual char PathSeparator() const = 0;
-    // How the command line is lower-cased (the ANSI code page on Windows).
-    virtual LowerCaseFunction LowerCase() const { return AsciiLowerCase; }
 };

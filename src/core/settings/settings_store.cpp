@@ -1,6 +1,8 @@
 // The profile's load at start-up and the full save on close and exit. The
 // stored stop time itself is written by the countdown when it arms or clears.
+#include "app/command_line.h"
 #include "countdown/countdown_texts.h"
+#include "settings/profile_layout.h"
 #include "ui/countdown_dlg.h"
 
 using namespace countdown_texts;
@@ -23,10 +25,10 @@ void CCountdownDlg::LoadSettings() {
 
         if (m_nButtonMode == ModeRunning) {
             // No tick now: the first one comes a second after start.
-            host.SetItemText(IDC_START, kStopButton);
-            host.SetTimer(IDT_TICK, 1000);
+            SetStartButton(ModeRunning);
+            host.SetTimer(IDT_TICK, kTickPeriodMs);
         } else if (m_nButtonMode == ModeStopped) {
-            host.SetItemText(IDC_START, kResumeButton);
+            SetStartButton(ModeStopped);
             host.SetItemText(IDC_STATUS, kStopped);
         }
     } else {
@@ -42,7 +44,8 @@ void CCountdownDlg::LoadSettings() {
     m_nMinutes = p.GetProfileInt(names::kSettings, names::kEditMinutes, 0);
     m_nSeconds = p.GetProfileInt(names::kSettings, names::kEditSeconds, 0);
 
-    const std::string defaultSound = DefaultSoundPath(host.ExecutablePath(), host.PathSeparator());
+    const std::string defaultSound =
+        DefaultSoundPath(ports_.process.executablePath, ports_.process.pathSeparator);
     m_strRun = p.GetProfileString(names::kSettings, names::kRun, "");
     m_strSound = p.GetProfileString(names::kSettings, names::kSound, defaultSound);
     m_strMessage = p.GetProfileString(names::kSettings, names::kMsg, "");

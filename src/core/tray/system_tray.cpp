@@ -1,5 +1,6 @@
 #include "tray/system_tray.h"
 
+#include "ports/window_system.h"
 #include "resource.h"
 
 namespace {

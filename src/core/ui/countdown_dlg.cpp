@@ -2,6 +2,8 @@
 // of tray events to the tray component.
 #include "ui/countdown_dlg.h"
 
+#include "resource_texts.h"
+
 CCountdownDlg::CCountdownDlg(const DialogPorts& ports)
     : m_nTrayMessage(ports.trayShell.CallbackMessage()), ports_(ports) {}
 
@@ -28,7 +30,7 @@ bool CCountdownDlg::OnInitDialog() {
         m_pTray = std::make_unique<CSystemTray>(ports_.trayShell, *this);
         m_pTray->AddTrayIcon(m_nTrayMessage, VELKIN_TRAY_TIP, IDR_TRAY_MENU);
     }
-    ports_.host.SetTimer(IDT_STARTUP, 100);
+    ports_.host.SetTimer(IDT_STARTUP, kStartupHoldMs);
     return true;
 }
 

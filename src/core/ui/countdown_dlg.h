@@ -8,14 +8,21 @@
 #include "ports/alerts.h"
 #include "ports/clock.h"
 #include "ports/dialog_host.h"
+#include "ports/process_facts.h"
 #include "ports/profile.h"
 #include "ports/tray_shell.h"
+#include "ports/window_system.h"
 #include "resource.h"
 #include "tray/system_tray.h"
 
 // The countdown's state, as stored under "ButtonMode". A value other than
 // ModeRunning and ModeStopped acts as ModeIdle.
 enum ButtonMode { ModeIdle = 1, ModeRunning = 2, ModeStopped = 3 };
+
+// The countdown's tick (IDT_TICK) and the hold that keeps the dialog hidden
+// at start (IDT_STARTUP), in milliseconds.
+inline constexpr unsigned kTickPeriodMs = 1000;
+inline constexpr unsigned kStartupHoldMs = 100;
 
 // The platform parts the dialog works through.
 struct DialogPorts {
@@ -25,6 +32,7 @@ struct DialogPorts {
     Shell& shell;
     Sound& sound;
     TrayShell& trayShell;
+    const ProcessFacts& process;
 };
 
 // The main dialog: every rule of the program. A frontend creates it with its
@@ -82,7 +90,6 @@ public:
     // Fields to members (true) or members to fields (false). False when a
     // count failed its validation.
     bool UpdateData(bool saveAndValidate = true);
-    bool IsExchanging() const { return exchanging_; }
 
     // --- Members, in the order the dialog declares them ----------------------
     std::unique_ptr<CSystemTray> m_pTray;
@@ -105,6 +112,8 @@ private:
     void ArmComputedStopTime();
     void RearmAfterAlerts();
     void WriteStopDate();
+    // The start button's label says what a press does in that mode.
+    void SetStartButton(int mode);
     void OnStartupTimer();
     bool ExchangeCountsAndTexts();
     void WriteField(int id, const std::string& text);

@@ -11,7 +11,7 @@ void CCountdownDlg::OnStartupTimer() {
     ports_.host.KillTimer(IDT_STARTUP);
     m_bHoldHidden = false;
     const std::string commandLine =
-        NormalizeCommandLine(ports_.host.CommandLine(), ports_.host.LowerCase());
+        NormalizeCommandLine(ports_.process.commandLine, ports_.process.lowerCase);
     if (!HasSwitch(commandLine, kSwitchMinimized)) ports_.host.ShowWindow(SW_SHOW);
 }
 

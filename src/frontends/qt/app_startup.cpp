@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/command_line.h"
+#include "qt_text.h"
 
 // The pictures are compiled into the static frontend library, whose resource
 // registration no one references: without this the linker drops it and the
@@ -51,11 +52,13 @@ void EndPlainImageRequest(bool ours) {
 
 AppInfo GatherAppInfo(const std::string& commandLine) {
     AppInfo app;
-    app.commandLine = commandLine;
+    app.process.commandLine = commandLine;
     // The resolved executable (/proc/self/exe), not argv[0]: started through
     // a "velkin" symlink or wrapper, the program is still Velkin.
-    app.executablePath = QCoreApplication::applicationFilePath().toStdString();
-    app.name = QString::fromStdString(ApplicationNameFromPath(app.executablePath));
+    app.process.executablePath = ToStdString(QCoreApplication::applicationFilePath());
+    app.process.pathSeparator = '/';
+    app.process.lowerCase = AsciiLowerCase;
+    app.name = ToQString(ApplicationNameFromPath(app.process.executablePath));
     app.icon = ProgramIcon();
     QCoreApplication::setApplicationName(app.name);
     QGuiApplication::setApplicationDisplayName(QString());

@@ -14,15 +14,12 @@
 #include "dialog_units.h"
 #include "opaque_labels.h"
 #include "picker.h"
+#include "qt_text.h"
 #include "screen_placement.h"
 #include "ui/countdown_dlg.h"
 #include "ui/dialog_template.h"
 
 namespace {
-
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QWidget* CreateControl(const dialog_template::Control& c, QWidget* parent) {
     using dialog_template::ControlKind;
@@ -34,22 +31,22 @@ QWidget* CreateControl(const dialog_template::Control& c, QWidget* parent) {
         case ControlKind::Edit:
             return new QLineEdit(parent);
         case ControlKind::CheckBox:
-            return new QCheckBox(Text(c.text), parent);
+            return new QCheckBox(ToQString(c.text), parent);
         case ControlKind::PushButton: {
-            auto* button = new QPushButton(Text(c.text), parent);
+            auto* button = new QPushButton(ToQString(c.text), parent);
             // No default button: Enter belongs to the dialog, not to a button.
             button->setAutoDefault(false);
             button->setDefault(false);
             return button;
         }
         case ControlKind::GroupBox: {
-            auto* box = new QGroupBox(Text(c.text), parent);
+            auto* box = new QGroupBox(ToQString(c.text), parent);
             // 0x300 in the style centres the caption ("Timer Status" has it left).
             box->setAlignment((c.style & 0x300u) == 0x300u ? Qt::AlignHCenter : Qt::AlignLeft);
             return box;
         }
         case ControlKind::Label:
-            return new QLabel(Text(c.text), parent);
+            return new QLabel(ToQString(c.text), parent);
     }
     return nullptr;
 }
@@ -60,7 +57,7 @@ CountdownWindow::CountdownWindow()
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint) {
-    setWindowTitle(Text(dialog_template::kCaption));
+    setWindowTitle(ToQString(dialog_template::kCaption));
     setSizeGripEnabled(false);
     BuildControls();
 }

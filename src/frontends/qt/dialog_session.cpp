@@ -2,13 +2,15 @@
 
 #include <QCoreApplication>
 
+#include "qt_text.h"
+
 DialogSession::DialogSession(const AppInfo& app)
     : app_(app),
       host_(window_, app_),
       profile_(app_.organization, app_.name),
-      sound_(app_.name.toStdString()),
+      sound_(ToStdString(app_.name)),
       tray_(window_, app_.icon),
-      dlg_(DialogPorts{host_, profile_, clock_, shell_, sound_, tray_}) {
+      dlg_(DialogPorts{host_, profile_, clock_, shell_, sound_, tray_, app_.process}) {
     window_.Attach(&dlg_);
     tray_.SetCallback([this](std::uintptr_t wParam, std::uintptr_t lParam) {
         dlg_.OnTrayCallback(wParam, lParam);
@@ -26,10 +28,10 @@ void DialogSession::Open() {
     window_.show();
 }
 
-int DialogSession::Run() {
+void DialogSession::Run() {
     QObject::connect(&window_, &CountdownWindow::runEnded, qApp,
                      [](int exitCode) { QCoreApplication::exit(exitCode); });
-    return QCoreApplication::exec();
+    QCoreApplication::exec();
 }
 
 void DialogSession::Close() {

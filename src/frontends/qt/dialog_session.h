@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app_info.h"
+#include "countdown/system_clock.h"
 #include "countdown_window.h"
-#include "ports/clock.h"
 #include "qt_dialog_host.h"
 #include "qt_profile.h"
 #include "qt_shell.h"
@@ -22,8 +22,9 @@ public:
     // The dialog's initialisation; the window stays held hidden until its
     // start-up timer lets it show.
     void Open();
-    // Runs the event loop until the run ends; the exit status.
-    int Run();
+    // Runs the event loop until the run ends. The process exits with 0
+    // whatever ended it, so no status comes back.
+    void Run();
     // The end of the run: hidden, the tray icon gone, ready to be destroyed.
     void Close();
 

@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
     EndPlainImageRequest(plainImages);
     // Ten seconds, the usual desktop default.
     const CaretBlinkLimit caretBlink(std::chrono::seconds(10));
-    QtAppHost host(GatherAppInfo(commandLine));
-    theApp.InitInstance(host);
+    AppInfo app = GatherAppInfo(commandLine);
+    const ProcessFacts process = app.process;
+    QtAppHost host(std::move(app));
+    theApp.InitInstance(host, process);
     return 0;
 }

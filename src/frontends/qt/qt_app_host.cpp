@@ -2,11 +2,11 @@
 
 #include "dialog_session.h"
 #include "message_box.h"
+#include "qt_text.h"
 #include "resource.h"
+#include "resource_texts.h"
 
 QtAppHost::QtAppHost(AppInfo app) : app_(std::move(app)) {}
-
-std::string QtAppHost::CommandLine() const { return app_.commandLine; }
 
 std::string QtAppHost::LoadString(int id) const {
     switch (id) {
@@ -21,7 +21,7 @@ std::string QtAppHost::LoadString(int id) const {
 
 void QtAppHost::ShowHelpBox(const std::string& text) {
     // The text's lines end in CR LF; a label breaks lines at LF alone.
-    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString shown = ToQString(text);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     ShowWarningBox(nullptr, app_.name, shown);
 }
@@ -30,9 +30,7 @@ void QtAppHost::InitCommonControls() {
     // The widgets need no initialisation of their own.
 }
 
-void QtAppHost::SetRegistryKey(const std::string& root) {
-    app_.organization = QString::fromUtf8(root.data(), static_cast<qsizetype>(root.size()));
-}
+void QtAppHost::SetRegistryKey(const std::string& root) { app_.organization = ToQString(root); }
 
 void QtAppHost::RunMainDialog() {
     DialogSession session(app_);

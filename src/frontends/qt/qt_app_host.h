@@ -1,15 +1,14 @@
 #pragma once
 
-#include "app/countdown_app.h"
 #include "app_info.h"
+#include "ports/app_host.h"
 
-// The process's side of the start routine: the command line, the product
-// strings, the help box, the profile's root and the main dialog's run.
+// The process's side of the start routine: the product strings, the help
+// box, the profile's root and the main dialog's run.
 class QtAppHost final : public AppHost {
 public:
     explicit QtAppHost(AppInfo app);
 
-    std::string CommandLine() const override;
     std::string LoadString(int id) const override;
     void ShowHelpBox(const std::string& text) override;
     void InitCommonControls() override;

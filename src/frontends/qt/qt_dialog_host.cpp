@@ -10,37 +10,28 @@
 #include "countdown_window.h"
 #include "file_chooser.h"
 #include "message_box.h"
+#include "qt_text.h"
 #include "resource.h"
-
-namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
-
-}  // namespace
 
 QtDialogHost::QtDialogHost(CountdownWindow& window, const AppInfo& app)
     : window_(window), app_(app) {}
 
 std::string QtDialogHost::GetItemText(int id) const {
     QWidget* widget = window_.Control(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToUtf8(edit->text());
-    if (auto* label = qobject_cast<QLabel*>(widget)) return ToUtf8(label->text());
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return ToUtf8(button->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToStdString(edit->text());
+    if (auto* label = qobject_cast<QLabel*>(widget)) return ToStdString(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return ToStdString(button->text());
     return {};
 }
 
 void QtDialogHost::SetItemText(int id, const std::string& text) {
     QWidget* widget = window_.Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setText(FromUtf8(text));
+        edit->setText(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(FromUtf8(text));
+        label->setText(ToQString(text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(FromUtf8(text));
+        button->setText(ToQString(text));
     }
 }
 
@@ -78,11 +69,11 @@ void QtDialogHost::SetTimer(unsigned id, unsigned periodMs) { window_.StartTimer
 void QtDialogHost::KillTimer(unsigned id) { window_.StopTimer(id); }
 
 void QtDialogHost::MessageBox(const std::string& text) {
-    ShowWarningBox(&window_, app_.name, FromUtf8(text));
+    ShowWarningBox(&window_, app_.name, ToQString(text));
 }
 
 std::optional<std::string> QtDialogHost::ChooseFile() {
-    if (const auto path = FileChooser::Choose(&window_)) return ToUtf8(*path);
+    if (const auto path = FileChooser::Choose(&window_)) return ToStdString(*path);
     return std::nullopt;
 }
 
@@ -149,9 +140,3 @@ void QtDialogHost::PostQuitMessage(int exitCode) {
     QMetaObject::invokeMethod(
         &window_, [this, exitCode] { emit window_.runEnded(exitCode); }, Qt::QueuedConnection);
 }
-
-std::string QtDialogHost::CommandLine() const { return app_.commandLine; }
-
-std::string QtDialogHost::ExecutablePath() const { return app_.executablePath; }
-
-char QtDialogHost::PathSeparator() const { return '/'; }

@@ -33,10 +33,6 @@ public:
     void EndDialog(int result) override;
     void PostQuitMessage(int exitCode) override;
 
-    std::string CommandLine() const override;
-    std::string ExecutablePath() const override;
-    char PathSeparator() const override;
-
 private:
     CountdownWindow& window_;
     const AppInfo& app_;

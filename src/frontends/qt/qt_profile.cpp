@@ -5,14 +5,12 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "qt_text.h"
+
 namespace {
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString Key(std::string_view section, std::string_view entry) {
-    return FromUtf8(section) + QLatin1Char('/') + FromUtf8(entry);
+    return ToQString(section) + QLatin1Char('/') + ToQString(entry);
 }
 
 QByteArray LockHolder(const QString& lockPath) {
@@ -72,7 +70,7 @@ std::string QtProfile::GetProfileString(std::string_view section, std::string_vi
     const QVariant value = Read(section, entry);
     if (!value.isValid() || value.typeId() == QMetaType::QByteArray)
         return std::string(defaultValue);
-    return value.toString().toUtf8().toStdString();
+    return ToStdString(value.toString());
 }
 
 std::optional<std::vector<std::uint8_t>> QtProfile::GetProfileBinary(std::string_view section,
@@ -89,7 +87,7 @@ bool QtProfile::WriteProfileInt(std::string_view section, std::string_view entry
 
 bool QtProfile::WriteProfileString(std::string_view section, std::string_view entry,
                                    std::string_view value) {
-    return Write(section, entry, FromUtf8(value));
+    return Write(section, entry, ToQString(value));
 }
 
 bool QtProfile::WriteProfileBinary(std::string_view section, std::string_view entry,

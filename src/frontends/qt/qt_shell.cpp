@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "qt_text.h"
+
 namespace {
 
 // The program the text names: an executable file by its path, or a bare
@@ -24,7 +26,7 @@ QString ProgramNamedBy(const QString& text) {
 }  // namespace
 
 void QtShell::Open(const std::string& target) {
-    const QString text = QString::fromUtf8(target.data(), static_cast<qsizetype>(target.size()));
+    const QString text = ToQString(target);
     const QString program = ProgramNamedBy(text);
     // A file with the executable bit that is no program (a document on a
     // disk that marks every file so) goes to the opener instead.

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "ports/window_system.h"
+#include "qt_text.h"
 #include "resource.h"
 #include "tray/tray_menu.h"
 
@@ -59,8 +61,7 @@ bool QtTrayShell::NotifyIcon(TrayRequest request, const NotifyIconData& data) {
         return true;
     }
     if (data.uFlags & NotifyIconData::kIcon) icon_->setIcon(picture_);
-    if (data.uFlags & NotifyIconData::kTip)
-        icon_->setToolTip(QString::fromUtf8(data.szTip.c_str()));
+    if (data.uFlags & NotifyIconData::kTip) icon_->setToolTip(ToQString(data.szTip));
     icon_->show();
     return true;
 }
@@ -79,7 +80,7 @@ void QtTrayShell::SetForegroundWindow() {
 int QtTrayShell::TrackPopupMenu(const TrayMenu& menu, unsigned defaultPosition) {
     QMenu popup(&dialog_);
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
-        QAction* action = popup.addAction(QString::fromUtf8(menu.items[i].text.c_str()));
+        QAction* action = popup.addAction(ToQString(menu.items[i].text));
         action->setData(menu.items[i].command);
         // The default item shows in bold.
         if (i == defaultPosition) popup.setDefaultAction(action);

@@ -19,14 +19,16 @@ void RegisterPickerClass() {
 
 }  // namespace
 
-DialogSession::DialogSession(HINSTANCE instance, const std::string& registryRoot)
+DialogSession::DialogSession(HINSTANCE instance, const std::string& registryRoot,
+                             ProcessFacts process)
     : instance_(instance),
+      process_(std::move(process)),
       icon_(LoadIconA(instance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
-      host_(ApplicationNameFromPath(ModulePath()), icon_),
-      profile_(registryRoot, ApplicationNameFromPath(ModulePath())),
+      host_(ApplicationNameFromPath(process_.executablePath), icon_),
+      profile_(registryRoot, ApplicationNameFromPath(process_.executablePath)),
       shell_([this] { return host_.Window(); }),
       tray_(instance, icon_),
-      dialog_(DialogPorts{host_, profile_, clock_, shell_, sound_, tray_}) {}
+      dialog_(DialogPorts{host_, profile_, clock_, shell_, sound_, tray_, process_}) {}
 
 INT_PTR DialogSession::RunModal() {
     RegisterPickerClass();

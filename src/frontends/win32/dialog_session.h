@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "ports/clock.h"
+#include "countdown/system_clock.h"
+#include "ports/process_facts.h"
 #include "ui/countdown_dlg.h"
 #include "win32_alerts.h"
 #include "win32_dialog_host.h"
@@ -15,7 +16,7 @@
 // through. The program runs it modally; tests may create it modeless.
 class DialogSession {
 public:
-    DialogSession(HINSTANCE instance, const std::string& registryRoot);
+    DialogSession(HINSTANCE instance, const std::string& registryRoot, ProcessFacts process);
     DialogSession(const DialogSession&) = delete;
     DialogSession& operator=(const DialogSession&) = delete;
 
@@ -38,6 +39,7 @@ private:
     bool PaintMinimised();
 
     HINSTANCE instance_;
+    ProcessFacts process_;
     HICON icon_;
     Win32DialogHost host_;
     Win32Profile profile_;

@@ -8,7 +8,8 @@ CCountdownApp theApp;
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    Win32AppHost host(instance);
-    theApp.InitInstance(host);
+    const ProcessFacts process = CurrentProcessFacts();
+    Win32AppHost host(instance, process);
+    theApp.InitInstance(host, process);
     return 0;
 }

@@ -1,11 +1,12 @@
 #include "win32_app_host.h"
 
 #include "ansi_text.h"
+#include "app/command_line.h"
 #include "dialog_session.h"
 
-std::string Win32AppHost::CommandLine() const { return GetCommandLineA(); }
-
-LowerCaseFunction Win32AppHost::LowerCase() const { return AnsiLowerCase; }
+ProcessFacts CurrentProcessFacts() {
+    return ProcessFacts{GetCommandLineA(), ModulePath(), '\\', AnsiLowerCase};
+}
 
 std::string Win32AppHost::LoadString(int id) const {
     char text[1024] = {};
@@ -22,6 +23,6 @@ void Win32AppHost::ShowHelpBox(const std::string& text) {
 void Win32AppHost::InitCommonControls() { ::InitCommonControls(); }
 
 void Win32AppHost::RunMainDialog() {
-    DialogSession window(instance_, registryRoot_);
+    DialogSession window(instance_, registryRoot_, process_);
     window.RunModal();
 }

@@ -2,17 +2,21 @@
 
 #include <string>
 
-#include "app/countdown_app.h"
+#include "ports/app_host.h"
+#include "ports/process_facts.h"
 #include "windows_api.h"
 
-// The process as the start routine sees it: the command line, the string
-// table, the help box and the modal run of the main dialog.
+// The process's command line, executable and ANSI lower-casing, as main()
+// hands them to the start routine.
+ProcessFacts CurrentProcessFacts();
+
+// The process as the start routine sees it: the string table, the help box
+// and the modal run of the main dialog.
 class Win32AppHost final : public AppHost {
 public:
-    explicit Win32AppHost(HINSTANCE instance) : instance_(instance) {}
+    Win32AppHost(HINSTANCE instance, ProcessFacts process)
+        : instance_(instance), process_(std::move(process)) {}
 
-    std::string CommandLine() const override;
-    LowerCaseFunction LowerCase() const override;
     std::string LoadString(int id) const override;
     void ShowHelpBox(const std::string& text) override;
     void InitCommonControls() override;
@@ -21,5 +25,6 @@ public:
 
 private:
     HINSTANCE instance_;
+    ProcessFacts process_;
     std::string registryRoot_;
 };

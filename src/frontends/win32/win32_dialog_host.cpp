@@ -125,9 +125,3 @@ void Win32DialogHost::SetWindowIcons() {
 void Win32DialogHost::EndDialog(int result) { ::EndDialog(dialog_, result); }
 
 void Win32DialogHost::PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
-
-std::string Win32DialogHost::CommandLine() const { return GetCommandLineA(); }
-
-std::string Win32DialogHost::ExecutablePath() const { return ModulePath(); }
-
-LowerCaseFunction Win32DialogHost::LowerCase() const { return AnsiLowerCase; }

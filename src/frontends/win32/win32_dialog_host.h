@@ -4,7 +4,7 @@
 #include "windows_api.h"
 
 // The dialog's window as the core sees it: controls by id, timers, boxes,
-// placement and the process, all through the window's own handle.
+// placement, all through the window's own handle.
 class Win32DialogHost final : public DialogHost {
 public:
     Win32DialogHost(std::string applicationName, HICON icon)
@@ -31,10 +31,6 @@ public:
     void SetWindowIcons() override;
     void EndDialog(int result) override;
     void PostQuitMessage(int exitCode) override;
-    std::string CommandLine() const override;
-    std::string ExecutablePath() const override;
-    char PathSeparator() const override { return '\\'; }
-    LowerCaseFunction LowerCase() const override;
 
 private:
     std::string applicationName_;

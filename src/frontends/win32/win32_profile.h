@@ -23,9 +23,6 @@ public:
     bool WriteProfileBinary(std::string_view section, std::string_view entry,
                             const std::vector<std::uint8_t>& data) override;
 
-    // The key below Software that holds the sections ("<root>\<application>").
-    std::string ApplicationKeyPath() const { return root_ + "\\" + application_; }
-
 private:
     // The value's kind and bytes; nothing when the keys or the value cannot be read.
     struct RawValue {

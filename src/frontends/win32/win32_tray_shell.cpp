@@ -52,9 +52,7 @@ bool Win32TrayShell::NotifyIcon(TrayRequest request, const NotifyIconData& data)
 
     switch (request) {
         case TrayRequest::Add:
-            // An icon that still exists (a shell that did not restart after
-            // all) refuses the add: bring it up to date instead.
-            return Shell_NotifyIconA(NIM_ADD, &nid) || Shell_NotifyIconA(NIM_MODIFY, &nid);
+            return Shell_NotifyIconA(NIM_ADD, &nid);
         case TrayRequest::Modify:
             return Shell_NotifyIconA(NIM_MODIFY, &nid);
         case TrayRequest::Delete:

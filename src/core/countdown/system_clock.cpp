@@ -1,4 +1,4 @@
-#include "ports/clock.h"
+#include "countdown/system_clock.h"
 
 std::optional<std::time_t> SystemClock::Now() const {
     const std::time_t now = std::time(nullptr);
