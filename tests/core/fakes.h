@@ -98,8 +98,13 @@ public:
     void ShowWindow(int showCmd) override {
         showCommands.push_back(showCmd);
         visible = showCmd != SW_HIDE;
+        // The placement a real window reports follows its minimised state.
+        if (showCmd == SW_SHOWMINIMIZED) placement.showCmd = SW_SHOWMINIMIZED;
+        if (showCmd == SW_RESTORE) placement.showCmd = SW_SHOWNORMAL;
     }
     WindowPlacement GetWindowPlacement() const override { return placement; }
+    bool knowsPosition = true;
+    bool KnowsWindowPosition() const override { return knowsPosition; }
     void SetWindowPlacement(const WindowPlacement& p) override { appliedPlacement = p; }
     void TrimSystemMenu() override { ++systemMenuTrims; }
     void SetWindowIcons() override {}

@@ -146,11 +146,29 @@ TEST_F(DialogTest, SaveWritesItsValuesInOrderAndNoStopTime) {
     EXPECT_EQ(log, expected);
 }
 
-TEST_F(DialogTest, MinimisedPlacementIsNotStored) {
-    Open();
-    host.placement.showCmd = SW_SHOWMINIMIZED;
-    dlg->SaveSettings();
-    EXPECT_FALSE(profile.Get(names::kSettings, names::kWindowPos));
+TEST_F(DialogTest, PlacementIsStoredOnlyWhenItsPlaceIsKnownAndNormal) {
+    const std::vector<std::uint8_t> before(44, 7);
+    const struct {
+        const char* name;
+        int showCmd;
+        bool knowsPosition;
+        bool replaced;
+    } cases[] = {
+        {"normal", SW_SHOWNORMAL, true, true},
+        {"minimised", SW_SHOWMINIMIZED, true, false},
+        // A window system that keeps windows' places from them (Wayland): a
+        // profile written elsewhere keeps its place.
+        {"place unknown", SW_SHOWNORMAL, false, false},
+    };
+    for (const auto& c : cases) {
+        profile.Set(names::kSettings, names::kWindowPos, before);
+        Open();
+        host.placement.showCmd = c.showCmd;
+        host.knowsPosition = c.knowsPosition;
+        dlg->SaveSettings();
+        const auto stored = profile.Get(names::kSettings, names::kWindowPos);
+        EXPECT_EQ(std::get<std::vector<std::uint8_t>>(*stored) != before, c.replaced) << c.name;
+    }
 }
 
 TEST_F(DialogTest, HandEditedProfileGivesDefaultsWhereValuesMakeNoSense) {

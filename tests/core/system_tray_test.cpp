@@ -56,6 +56,30 @@ TEST_F(TrayTest, NoNotificationAreaMeansNoWindowAndNoIcon) {
     EXPECT_TRUE(shell.requests.empty());
 }
 
+TEST_F(TrayTest, IconWithoutAnAreaIsAddedWhenOneAppearsAndWaitsOutItsAbsence) {
+    shell.notificationArea = false;
+    EXPECT_FALSE(Add());
+    tray.OnNotificationAreaChanged();  // still none
+    EXPECT_TRUE(shell.requests.empty());
+    EXPECT_FALSE(tray.IconAvailable());
+
+    shell.notificationArea = true;
+    tray.OnNotificationAreaChanged();
+    EXPECT_EQ(State(), std::make_pair(true, false));
+    EXPECT_EQ(shell.hiddenWindows, 1);
+    EXPECT_EQ(shell.lastData.szTip, "Velkin");
+    EXPECT_TRUE(tray.IconAvailable());
+
+    // The area goes and comes back: the icon is kept for it, never re-added.
+    shell.notificationArea = false;
+    tray.OnNotificationAreaChanged();
+    EXPECT_FALSE(tray.IconAvailable());
+    shell.notificationArea = true;
+    tray.OnNotificationAreaChanged();
+    EXPECT_TRUE(tray.IconAvailable());
+    EXPECT_EQ(shell.requests, std::vector<TrayRequest>{TrayRequest::Add});
+}
+
 TEST_F(TrayTest, TipIsCutToWhatTheRecordHolds) {
     tray.AddTrayIcon(1, std::string(80, 'x'), IDR_TRAY_MENU);
     EXPECT_EQ(shell.lastData.szTip.size(), 63u);

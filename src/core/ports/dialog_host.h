@@ -39,6 +39,9 @@ public:
     // The window.
     virtual void ShowWindow(int showCmd) = 0;  // SW_HIDE, SW_SHOW, SW_RESTORE
     virtual WindowPlacement GetWindowPlacement() const = 0;
+    // False where the window system keeps a window's place from it (Wayland):
+    // the placement read then holds no real position.
+    virtual bool KnowsWindowPosition() const { return true; }
     virtual void SetWindowPlacement(const WindowPlacement& placement) = 0;
     virtual void TrimSystemMenu() = 0;  // no Size, no Maximize
     virtual void SetWindowIcons() = 0;

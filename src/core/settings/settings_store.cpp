@@ -99,6 +99,8 @@ void CCountdownDlg::LoadWindowPos() {
 }
 
 void CCountdownDlg::SaveWindowPos() {
+    // A place the program could not know would replace the one stored.
+    if (!ports_.host.KnowsWindowPosition()) return;
     WindowPlacement placement = ports_.host.GetWindowPlacement();
     placement.length = WindowPlacement::kSize;
     // A minimised dialog's placement is not stored: the one before stays.

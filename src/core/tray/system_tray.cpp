@@ -17,21 +17,26 @@ CSystemTray::~CSystemTray() {
 }
 
 bool CSystemTray::AddTrayIcon(unsigned message, const std::string& tip, unsigned id) {
-    if (!shell_.HasNotificationArea()) {
-        m_bIconActive = false;
-        return false;
-    }
-    if (!hiddenWindowCreated_) {
-        shell_.CreateHiddenWindow();
-        hiddenWindowCreated_ = true;
-    }
     m_nid.uID = id;
     m_nid.uCallbackMessage = message;
     m_nid.uFlags = kAllFields;
     m_nid.szTip = tip.substr(0, NotifyIconData::kTipCapacity - 1);
+    addWaiting_ = true;
+    if (!shell_.HasNotificationArea()) {
+        m_bIconActive = false;
+        return false;
+    }
+    return AddWaitingIcon();
+}
 
+bool CSystemTray::AddWaitingIcon() {
+    if (!hiddenWindowCreated_) {
+        shell_.CreateHiddenWindow();
+        hiddenWindowCreated_ = true;
+    }
+    m_nid.uFlags = kAllFields;
     m_bIconActive = shell_.NotifyIcon(TrayRequest::Add, m_nid);
-    firstAddRefused_ = !m_bIconActive;
+    addWaiting_ = !m_bIconActive;
     return m_bIconActive;
 }
 
@@ -67,14 +72,20 @@ void CSystemTray::ReshowTrayIcon() {
 void CSystemTray::OnTaskbarCreated() {
     // Without this a program started before the tray existed would never get
     // its icon, and one started with "/m" could then never be reached.
-    if (firstAddRefused_ && !m_bIconActive) {
-        m_nid.uFlags = kAllFields;
-        m_bIconActive = shell_.NotifyIcon(TrayRequest::Add, m_nid);
-        firstAddRefused_ = !m_bIconActive;
+    if (addWaiting_ && !m_bIconActive) {
+        AddWaitingIcon();
         return;
     }
     ReshowTrayIcon();
 }
+
+void CSystemTray::OnNotificationAreaChanged() {
+    // An icon already added stays: the notification area takes it back by
+    // itself when it returns.
+    if (addWaiting_ && !m_bIconActive && shell_.HasNotificationArea()) AddWaitingIcon();
+}
+
+bool CSystemTray::IconAvailable() const { return m_bIconActive && shell_.HasNotificationArea(); }
 
 long CSystemTray::OnTrayCallback(std::uintptr_t wParam, std::uintptr_t lParam) {
     if (wParam != m_nid.uID) return 0;

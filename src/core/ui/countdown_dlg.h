@@ -70,6 +70,8 @@ public:
     void OnTrayRestore();
     void OnTrayExit();
     long OnTaskbarCreated();
+    // The frontend's word that the desktop's notification area came or went.
+    void OnNotificationAreaChanged();
     void OnOK();
     void OnCancel();
     // Tray menu commands 130 and 131.
@@ -115,6 +117,8 @@ private:
     // The start button's label says what a press does in that mode.
     void SetStartButton(int mode);
     void OnStartupTimer();
+    // Whether the tray icon is there to bring a hidden dialog back.
+    bool TrayIconAvailable() const;
     bool ExchangeCountsAndTexts();
     void WriteField(int id, const std::string& text);
     void BrowseInto(std::string& member, int editId);
@@ -122,4 +126,6 @@ private:
 
     DialogPorts ports_;
     bool exchanging_ = false;
+    // Hidden with only the tray icon left to reach it ("/m" or the close box).
+    bool hiddenToTray_ = false;
 };

@@ -12,18 +12,45 @@ void CCountdownDlg::OnStartupTimer() {
     m_bHoldHidden = false;
     const std::string commandLine =
         NormalizeCommandLine(ports_.process.commandLine, ports_.process.lowerCase);
-    if (!HasSwitch(commandLine, kSwitchMinimized)) ports_.host.ShowWindow(SW_SHOW);
+    // Without an icon to restore it from, "/m" would leave the user nothing.
+    if (HasSwitch(commandLine, kSwitchMinimized) && TrayIconAvailable()) {
+        hiddenToTray_ = true;
+    } else {
+        ports_.host.ShowWindow(SW_SHOW);
+    }
 }
 
 bool CCountdownDlg::OnSysCommand(unsigned command) {
     if (command != SC_CLOSE) return false;
-    // The close box only hides: the countdown and the tray icon go on.
-    ports_.host.ShowWindow(SW_HIDE);
-    SaveSettings();
+    if (TrayIconAvailable()) {
+        // The close box only hides: the countdown and the tray icon go on.
+        ports_.host.ShowWindow(SW_HIDE);
+        hiddenToTray_ = true;
+        SaveSettings();
+    } else {
+        // No icon to come back through: minimised instead, saved first so
+        // that the place stored is the window's normal one.
+        SaveSettings();
+        ports_.host.ShowWindow(SW_SHOWMINIMIZED);
+    }
     return true;
 }
 
-void CCountdownDlg::OnTrayRestore() { ports_.host.ShowWindow(SW_RESTORE); }
+void CCountdownDlg::OnTrayRestore() {
+    hiddenToTray_ = false;
+    ports_.host.ShowWindow(SW_RESTORE);
+}
+
+void CCountdownDlg::OnNotificationAreaChanged() {
+    if (m_pTray) m_pTray->OnNotificationAreaChanged();
+    // The icon went while it was the only way back: the dialog returns.
+    if (hiddenToTray_ && !TrayIconAvailable()) {
+        hiddenToTray_ = false;
+        ports_.host.ShowWindow(SW_SHOW);
+    }
+}
+
+bool CCountdownDlg::TrayIconAvailable() const { return m_pTray && m_pTray->IconAvailable(); }
 
 void CCountdownDlg::OnTrayExit() {
     SaveSettings();
