@@ -1,7 +1,10 @@
 # What the Windows program ships as: a zip to unpack anywhere and a per-user
 # installer, both from one staged folder: Velkin.exe, alarm.wav, the README,
 # the licence and the notices of the runtime linked into Velkin.exe. Text
-# files get CR LF line ends for Notepad on older Windows.
+# files get CR LF line ends for Notepad on older Windows. Included by the
+# Windows tests (which use VELKIN_WINDOWS_ZIP and VELKIN_WINDOWS_INSTALLER)
+# and by cmake/Install.cmake, whichever comes first.
+include_guard(GLOBAL)
 set(_win ${PROJECT_SOURCE_DIR}/packaging/windows)
 set(_name Velkin-${PROJECT_VERSION}-win64)
 set(_out ${PROJECT_BINARY_DIR}/packaging)
