@@ -60,6 +60,8 @@ bool QtProfile::Write(std::string_view section, std::string_view entry, const QV
 int QtProfile::GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) {
     const QVariant value = Read(section, entry);
     if (!value.isValid() || value.typeId() == QMetaType::QByteArray) return defaultValue;
+    // The toolkit's number parser stops at a NUL byte and would read "1\0 2" as 1.
+    if (value.toString().contains(QChar(0))) return defaultValue;
     bool ok = false;
     const int number = value.toInt(&ok);
     return ok ? number : defaultValue;

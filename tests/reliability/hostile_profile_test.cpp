@@ -1,0 +1,311 @@
+// The Linux program's profile file with one hostile value at a time, read by
+// its own adapter into the dialog: every value of the profile with a wrong
+// kind, empty, 1 MB long, with a NUL byte and with bytes that are no UTF-8.
+// The dialog must come up as if that value were missing (its default) and
+// with every other value as stored, and the next save must write a profile
+// that reads back the same. Then a file that cannot be read at all, and one
+// locked by another instance's save.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "dialog_rig.h"
+#include "qt_profile.h"
+#include "qt_text.h"
+#include "settings/profile_layout.h"
+
+namespace names = profile_names;
+
+namespace {
+
+using State = std::map<std::string, std::string>;
+
+// What the user sees of the profile after the load.
+State Observe(DialogRig& rig) {
+    const CCountdownDlg& d = *rig.dlg;
+    const auto box = [&rig](int id) { return rig.host.IsDlgButtonChecked(id) ? "1" : "0"; };
+    std::string placement = "none";
+    if (rig.host.appliedPlacement) {
+        const auto bytes = rig.host.appliedPlacement->ToBytes();
+        placement.assign(bytes.begin(), bytes.end());
+    }
+    return {
+        {"mode", std::to_string(d.m_nButtonMode)},
+        {"stop date", rig.host.texts[IDC_STOP_DATE]},
+        {"start button", rig.host.texts[IDC_START]},
+        {"days", std::to_string(d.m_nDays)},
+        {"hours", std::to_string(d.m_nHours)},
+        {"minutes", std::to_string(d.m_nMinutes)},
+        {"seconds", std::to_string(d.m_nSeconds)},
+        {"run", d.m_strRun},
+        {"sound", d.m_strSound},
+        {"message", d.m_strMessage},
+        {"sound box", box(IDC_ENABLE_SOUND)},
+        {"message box", box(IDC_ENABLE_MSG)},
+        {"run box", box(IDC_ENABLE_RUN)},
+        {"repeat box", box(IDC_REPEAT)},
+        {"placement", placement},
+    };
+}
+
+class HostileProfile : public ::testing::Test {
+protected:
+    QTemporaryDir home{QDir(QStringLiteral("/dev/shm")).exists()
+                           ? QStringLiteral("/dev/shm/velkin-hostile-XXXXXX")
+                           : QDir::tempPath() + QStringLiteral("/velkin-hostile-XXXXXX")};
+    QString folder;
+    // Each file its own name: the toolkit keeps what it read of a file
+    // within the process, as a fresh start would not.
+    int files = 0;
+    QString application;
+    QString path;
+
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+        qputenv("TZ", "UTC");
+        folder = home.path() + QLatin1Char('/') + ToQString(names::kRegistryRoot);
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+
+    void NewFile() {
+        application = QStringLiteral("Velkin%1").arg(++files);
+        path = folder + QLatin1Char('/') + application + QStringLiteral(".conf");
+    }
+
+    void Write(const std::string& bytes) {
+        NewFile();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    std::string Read() {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const QByteArray bytes = file.readAll();
+        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+
+    // Loads the file into a fresh dialog; with `save`, the save on close
+    // follows and a second fresh dialog must read back the same.
+    State Load(bool save = false) {
+        QtProfile profile(ToQString(names::kRegistryRoot), application);
+        DialogRig rig;
+        rig.Open(profile);
+        State state = Observe(rig);
+        if (save) {
+            rig.dlg->SaveSettings();
+            EXPECT_EQ(QSettings(path, QSettings::IniFormat).status(), QSettings::NoError);
+            QtProfile again(ToQString(names::kRegistryRoot), application);
+            DialogRig next;
+            next.Open(again);
+            State reread = Observe(next);
+            // The placement saved is the test host's own, not the one read.
+            reread.erase("placement");
+            State loaded = state;
+            loaded.erase("placement");
+            EXPECT_EQ(reread, loaded) << "the save did not read back";
+        }
+        return state;
+    }
+
+    // A profile with a value of its own for every entry, written by the
+    // program: a countdown stopped while it ran, counts, texts, boxes, place.
+    std::string GoodProfile() {
+        NewFile();
+        QtProfile profile(ToQString(names::kRegistryRoot), application);
+        DialogRig rig;
+        rig.Open(profile);
+        rig.host.SetItemText(IDC_DAYS, "1");
+        rig.host.SetItemText(IDC_HOURS, "2");
+        rig.host.SetItemText(IDC_MINUTES, "3");
+        rig.host.SetItemText(IDC_SECONDS, "4");
+        rig.host.SetItemText(IDC_RUN_PATH, "/usr/bin/true");
+        rig.host.SetItemText(IDC_SOUND_PATH, "bell");
+        rig.host.SetItemText(IDC_MESSAGE, "Tea is ready");
+        rig.host.CheckDlgButton(IDC_ENABLE_SOUND, false);
+        rig.host.CheckDlgButton(IDC_ENABLE_MSG, true);
+        rig.host.CheckDlgButton(IDC_ENABLE_RUN, true);
+        rig.host.CheckDlgButton(IDC_REPEAT, true);
+        rig.host.placement.normalLeft = 40;
+        rig.host.placement.normalTop = 60;
+        rig.host.placement.normalRight = 400;
+        rig.host.placement.normalBottom = 360;
+        rig.host.placement.showCmd = 1;
+        rig.dlg->OnStartButton();  // start
+        rig.dlg->OnStartButton();  // stop
+        rig.dlg->SaveSettings();
+        return Read();
+    }
+};
+
+// The stored form of an entry's name, and its line in the file.
+std::string StoredName(std::string_view entry) {
+    std::string name(entry);
+    for (std::size_t at; (at = name.find(' ')) != std::string::npos;) name.replace(at, 1, "%20");
+    return name;
+}
+
+std::string WithValue(const std::string& file, std::string_view entry, const std::string* value) {
+    const std::string key = StoredName(entry) + "=";
+    const std::size_t at = file.find("\n" + key);
+    EXPECT_NE(at, std::string::npos) << key;
+    const std::size_t end = file.find('\n', at + 1);
+    return file.substr(0, at + 1) + (value ? key + *value + "\n" : "") + file.substr(end + 1);
+}
+
+enum class Kind { Number, Mark, Text, Bytes };
+
+struct Entry {
+    std::string_view name;
+    Kind kind;
+    const char* field;  // what a text entry fills in
+};
+
+constexpr Entry kEntries[] = {
+    {names::kButtonMode, Kind::Number, ""},   {names::kLoadDate, Kind::Number, ""},
+    {names::kHour, Kind::Number, ""},         {names::kMinute, Kind::Number, ""},
+    {names::kSecond, Kind::Number, ""},       {names::kYear, Kind::Number, ""},
+    {names::kMonth, Kind::Number, ""},        {names::kDay, Kind::Number, ""},
+    {names::kVersion, Kind::Mark, ""},        {names::kWindowPos, Kind::Bytes, ""},
+    {names::kEditDays, Kind::Number, ""},     {names::kEditHours, Kind::Number, ""},
+    {names::kEditMinutes, Kind::Number, ""},  {names::kEditSeconds, Kind::Number, ""},
+    {names::kRun, Kind::Text, "run"},         {names::kSound, Kind::Text, "sound"},
+    {names::kMsg, Kind::Text, "message"},     {names::kEnableSound, Kind::Number, ""},
+    {names::kEnableMsg, Kind::Number, ""},    {names::kEnableLink, Kind::Number, ""},
+    {names::kEnableRepeat, Kind::Number, ""},
+};
+
+struct Form {
+    const char* name;
+    std::string value;
+    bool wrongKindForText;  // a byte record: no text at all
+};
+
+std::vector<Form> FormsFor(Kind kind) {
+    const std::string megabyte(1 << 20, kind == Kind::Text ? 'x' : '7');
+    std::vector<Form> forms = {
+        {"a byte record", "@ByteArray(\x01\x02\x03)", true},
+        {"empty", "", false},
+        {"1 MB long", megabyte, false},
+        {"with a NUL byte",
+         std::string("1\0"
+                     "2",
+                     3),
+         false},
+        {"no UTF-8", "\xff\xfe\xc0\x80", false},
+    };
+    if (kind != Kind::Text) forms.push_back({"a word", "seven", false});
+    if (kind == Kind::Bytes) {
+        forms.front() = {"a number", "12", true};
+        forms[2].value = "@ByteArray(" + megabyte + ")";
+    }
+    return forms;
+}
+
+TEST_F(HostileProfile, OneBadValueFallsBackAloneAndTheNextSaveIsValid) {
+    const std::string good = GoodProfile();
+    Write(good);
+    const State stored = Load();
+    Write("");
+    ASSERT_NE(stored, Load()) << "the good profile reads as the defaults";
+
+    int cases = 0;
+    for (const Entry& entry : kEntries) {
+        Write(WithValue(good, entry.name, nullptr));
+        const State missing = Load();
+        for (const Form& form : FormsFor(entry.kind)) {
+            SCOPED_TRACE(std::string(entry.name) + " " + form.name);
+            Write(WithValue(good, entry.name, &form.value));
+            State got = Load(/*save=*/true);
+            ++cases;
+            if (entry.kind == Kind::Text && !form.wrongKindForText) {
+                // Any text is a run text, a sound or a message: taken as read.
+                State want = stored;
+                want.erase(entry.field);
+                got.erase(entry.field);
+                EXPECT_EQ(got, want);
+            } else {
+                EXPECT_EQ(got, missing);
+            }
+        }
+    }
+    std::printf("hostile values tried: %d over %zu entries\n", cases, std::size(kEntries));
+}
+
+TEST_F(HostileProfile, AFileThatCannotBeReadGivesTheDefaults) {
+    Write("");
+    const State defaults = Load();
+    Write(GoodProfile());
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0), 0);
+        EXPECT_EQ(Load(), defaults) << "unreadable file";
+        chmod(QFile::encodeName(path).constData(), 0600);
+    }
+    // A folder where the file should be: nothing to read, nothing written.
+    NewFile();
+    ASSERT_TRUE(QDir().mkdir(path));
+    EXPECT_EQ(Load(/*save=*/false), defaults) << "a folder in its place";
+    QtProfile profile(ToQString(names::kRegistryRoot), application);
+    DialogRig rig;
+    rig.Open(profile);
+    rig.dlg->SaveSettings();
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+// Another instance in the middle of its save holds the toolkit's lock file
+// for 1.5 s: the load and the save go on with the values as stored, and the
+// dialog is not held up for the lock's time.
+TEST_F(HostileProfile, ALockHeldByAnotherInstanceHoldsNothingUp) {
+    const std::string good = GoodProfile();
+    Write(good);
+    const State stored = Load();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        QLockFile lock(path + QStringLiteral(".lock"));
+        const bool locked = lock.tryLock(1000);
+        const char c = locked ? '1' : '0';
+        if (write(ready[1], &c, 1) != 1) _exit(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    const auto started = std::chrono::steady_clock::now();
+    const State got = Load(/*save=*/true);
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    int status = 0;
+    waitpid(holder, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(got, stored);
+    std::printf("load and save beside a lock held 1.5 s: %.2f s\n", waited);
+    EXPECT_LT(waited, 1.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
