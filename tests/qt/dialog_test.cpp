@@ -268,10 +268,7 @@ private slots:
 
         for (const auto& c : dialog_template::kControls) {
             if (c.id == IDC_STATIC) continue;
-            const QRect expected(MulDiv(c.x, units.BaseX(), 4), MulDiv(c.y, units.BaseY(), 8),
-                                 MulDiv(c.width, units.BaseX(), 4),
-                                 MulDiv(c.height, units.BaseY(), 8));
-            QCOMPARE(window.Control(c.id)->geometry(), expected);
+            QCOMPARE(window.Control(c.id)->geometry(), units.Rect(c.x, c.y, c.width, c.height));
         }
         // Every caption fits its control (the indicator of a check box included).
         for (const auto& c : dialog_template::kControls) {

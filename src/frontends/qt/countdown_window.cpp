@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "control_accessibility.h"
 #include "dialog_units.h"
 #include "opaque_labels.h"
 #include "picker.h"
@@ -70,9 +71,11 @@ void CountdownWindow::BuildControls() {
 
     // Created in template order, which gives Qt's focus chain the Tab order.
     std::vector<QWidget*> frames;
+    std::vector<QWidget*> inOrder;
     int unnamed = 0;
     for (const auto& c : dialog_template::kControls) {
         QWidget* widget = CreateControl(c, this);
+        inOrder.push_back(widget);
         widget->setGeometry(units.Rect(c.x, c.y, c.width, c.height));
         widget->setEnabled(!dialog_template::IsDisabled(c));
         const int key = c.id == IDC_STATIC ? -1 - unnamed++ : c.id;
@@ -88,10 +91,18 @@ void CountdownWindow::BuildControls() {
             if (c.kind == dialog_template::ControlKind::GroupBox) frames.push_back(widget);
         }
         if (c.kind == dialog_template::ControlKind::Label && c.id != IDC_STATIC) {
-            writtenLabels_.push_back(static_cast<QLabel*>(widget));
+            auto* label = static_cast<QLabel*>(widget);
+            writtenLabels_.push_back(label);
+            politeLabels_[c.id] = new PoliteLabel(*label, inOrder.size() - 1);
         }
     }
     for (QWidget* frame : frames) frame->lower();
+    NameControls(inOrder);
+}
+
+void CountdownWindow::LabelTextChanged(int id) {
+    if (const auto it = politeLabels_.find(id); it != politeLabels_.end())
+        it->second->TextChanged();
 }
 
 void CountdownWindow::Attach(CCountdownDlg* dlg) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CCountdownDlg;
+class PoliteLabel;
 class QLabel;
 class QTimer;
 
@@ -23,6 +24,9 @@ public:
 
     // A control by its resource id; null for an unknown id.
     QWidget* Control(int id) const;
+
+    // The dialog has set the text of a label with an id.
+    void LabelTextChanged(int id);
 
     // Window timers: a periodic timer per id, restarted when set again.
     void StartTimer(unsigned id, unsigned periodMs);
@@ -62,5 +66,6 @@ private:
     std::map<int, QWidget*> controls_;
     // The labels with an id: the dialog rewrites their texts.
     std::vector<QLabel*> writtenLabels_;
+    std::map<int, PoliteLabel*> politeLabels_;
     std::map<unsigned, QTimer*> timers_;
 };

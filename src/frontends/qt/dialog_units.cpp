@@ -1,12 +1,15 @@
 #include "dialog_units.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <cmath>
 #include <cstdint>
 
 namespace {
 // The average width is measured over the alphabet, not taken from the font's
 // own average, which many fonts report too wide or too narrow.
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr int kLetters = 52;
 }  // namespace
 
 int MulDiv(int a, int b, int c) {
@@ -16,12 +19,11 @@ int MulDiv(int a, int b, int c) {
 }
 
 DialogUnits::DialogUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    baseX_ = (metrics.horizontalAdvance(QLatin1String(kAlphabet)) / 26 + 1) / 2;
-    baseY_ = metrics.height();
+    baseX_ = QFontMetricsF(font).horizontalAdvance(QLatin1String(kAlphabet)) / kLetters;
+    baseY_ = QFontMetrics(font).height();
 }
 
-int DialogUnits::X(int units) const { return MulDiv(units, baseX_, 4); }
+int DialogUnits::X(int units) const { return static_cast<int>(std::lround(units * baseX_ / 4)); }
 
 int DialogUnits::Y(int units) const { return MulDiv(units, baseY_, 8); }
 

@@ -3,14 +3,16 @@
 #include <QFont>
 #include <QRect>
 
-// Dialog units to pixels, the way the dialog manager of the template's home
-// platform does it: x units are a quarter of the font's average character
-// width, y units an eighth of its height.
+// Dialog units to pixels: x units are a quarter of the font's average
+// character width, y units an eighth of its height. The template's home
+// platform rounds that average down to whole pixels, which with the fonts
+// here leaves texts up to a twentieth short of the room they need ("Minutes:"
+// ran into its field); here the average keeps its fraction.
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
 
-    int BaseX() const { return baseX_; }
+    qreal BaseX() const { return baseX_; }
     int BaseY() const { return baseY_; }
 
     int X(int units) const;
@@ -19,7 +21,7 @@ public:
     QRect Rect(int x, int y, int width, int height) const;
 
 private:
-    int baseX_;
+    qreal baseX_;
     int baseY_;
 };
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -50,6 +51,11 @@ void FillWithWhatIsBehind(QLabel& label) {
     label.setAutoFillBackground(false);
     label.setPalette(QPalette());
     if (!label.parentWidget()) return;
+    // At a fractional scale the texture and the window round to pixels
+    // differently: the frame behind a label showed a pixel off. Such labels
+    // stay transparent.
+    const qreal ratio = label.devicePixelRatioF();
+    if (ratio != std::floor(ratio)) return;
     const std::optional<QPixmap> behind = Opaque(Behind(label));
     if (!behind || behind->isNull()) return;
     // A texture laid from the label's corner: the very pixels beneath it.

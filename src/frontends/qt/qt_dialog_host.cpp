@@ -30,6 +30,7 @@ void QtDialogHost::SetItemText(int id, const std::string& text) {
         edit->setText(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(ToQString(text));
+        window_.LabelTextChanged(id);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(ToQString(text));
     }

@@ -1,0 +1,106 @@
+#include "control_accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+
+#include "qt_text.h"
+#include "ui/control_names.h"
+#include "ui/dialog_template.h"
+
+namespace {
+
+using dialog_template::ControlKind;
+using dialog_template::kControls;
+
+// Qt names a field by its buddy's text ("Days:") and nothing else by what
+// it reads; the template's names are set outright instead.
+bool TakesTemplateName(const dialog_template::Control& c) {
+    if (c.kind == ControlKind::Label) return c.id != IDC_STATIC;
+    return c.kind != ControlKind::GroupBox && c.kind != ControlKind::CheckBox &&
+           (c.kind != ControlKind::PushButton || c.id == IDC_BROWSE_SOUND ||
+            c.id == IDC_BROWSE_RUN);
+}
+
+// The digits stand for any digits: what is left is the kind of text.
+QString Shape(QString text) {
+    for (QChar& c : text) {
+        if (c.isDigit()) c = u'0';
+    }
+    return text;
+}
+
+class PoliteLabelAccessible : public QAccessibleWidget {
+public:
+    explicit PoliteLabelAccessible(QWidget* label, const PoliteLabel& polite)
+        : QAccessibleWidget(label, QAccessible::StaticText), polite_(polite) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description) return polite_.Value();
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    const PoliteLabel& polite_;
+};
+
+QAccessibleInterface* PoliteLabelFactory(const QString&, QObject* object) {
+    auto* polite =
+        object ? object->findChild<PoliteLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!polite || !object->isWidgetType()) return nullptr;
+    return new PoliteLabelAccessible(static_cast<QWidget*>(object), *polite);
+}
+
+}  // namespace
+
+void NameControls(const std::vector<QWidget*>& controls) {
+    for (std::size_t i = 0; i < controls.size() && i < kControls.size(); ++i) {
+        if (TakesTemplateName(kControls[i]))
+            controls[i]->setAccessibleName(ToQString(control_names::NameOf(i)));
+        const auto label = control_names::LabelOf(i);
+        if (!label) continue;
+        if (auto* plain = qobject_cast<QLabel*>(controls[*label])) plain->setBuddy(controls[i]);
+    }
+}
+
+PoliteLabel::PoliteLabel(QLabel& label, std::size_t templateIndex)
+    : QObject(&label), label_(label), index_(templateIndex) {
+    static const bool installed = [] {
+        QAccessible::installFactory(PoliteLabelFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    // With a screen reader already running, Qt made the label's interface as
+    // the label was created, before this object existed: made afresh, it is ours.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&label_);
+    if (made && !dynamic_cast<PoliteLabelAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    // A fixed name: a name that changed every second would be read every second.
+    label_.setAccessibleName(ToQString(control_names::NameOf(index_)));
+    toldShape_ = Shape(label_.text());
+    pending_.setSingleShot(true);
+    connect(&pending_, &QTimer::timeout, this, &PoliteLabel::Tell);
+}
+
+QString PoliteLabel::Value() const {
+    return ToQString(control_names::ValueOf(index_, ToStdString(label_.text())));
+}
+
+void PoliteLabel::TextChanged() {
+    // Nobody listens: no event, and no timer that wakes the program.
+    if (!QAccessible::isActive()) return;
+    if (Shape(label_.text()) != toldShape_ || !sinceTold_.isValid() ||
+        sinceTold_.elapsed() >= kQuietSpellMs) {
+        pending_.stop();
+        Tell();
+    } else if (!pending_.isActive()) {
+        pending_.start(static_cast<int>(kQuietSpellMs - sinceTold_.elapsed()));
+    }
+}
+
+void PoliteLabel::Tell() {
+    toldShape_ = Shape(label_.text());
+    sinceTold_.start();
+    QAccessibleEvent event(&label_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}

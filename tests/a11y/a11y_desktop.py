@@ -1,0 +1,281 @@
+"""What the desktop accessibility tests share: a D-Bus session and an
+accessibility bus of their own, with a screen reader's switch turned on, the
+built Velkin started on the display of scripts/desktop-session.sh, and its
+AT-SPI tree read with pyatspi.
+
+The buses are private so that no other test's program turns its
+accessibility bridge on, and so that this program sees exactly what it would
+see with a screen reader running: the bus launcher's ScreenReaderEnabled set
+before it starts, and no QT_LINUX_ACCESSIBILITY_ALWAYS_ON.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Failure(Exception):
+    pass
+
+
+def poll(what, condition, timeout=10.0, step=0.05):
+    """The condition's first true value within the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(step)
+
+
+def run(*args, check=False, env=None):
+    done = subprocess.run(args, capture_output=True, text=True, env=env)
+    if check and done.returncode != 0:
+        raise Failure(f"{args[0]} failed: {done.stderr.strip()}")
+    return done.stdout
+
+
+def require_display():
+    if not os.environ.get("DISPLAY"):
+        print("no DISPLAY: start scripts/desktop-session.sh first")
+        sys.exit(SKIP)
+    for tool in ("dbus-daemon", "xdotool"):
+        if not shutil.which(tool):
+            print(f"no {tool}")
+            sys.exit(SKIP)
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        print("no at-spi-bus-launcher (package at-spi2-core)")
+        sys.exit(SKIP)
+
+
+class Buses:
+    """A private session bus with the accessibility bus launched inside it,
+    and optionally a fake status-notifier host on it."""
+
+    def __init__(self, status_notifier=False):
+        self.dir = tempfile.mkdtemp(prefix="velkin-a11y-bus-")
+        self.helpers = []
+        runtime = os.path.join(self.dir, "run")
+        os.makedirs(runtime, mode=0o700)
+        address_file = os.path.join(self.dir, "address")
+        with open(address_file, "w") as out:
+            self._start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                         f"--address=unix:path={self.dir}/bus", "--print-address=1"],
+                        stdout=out)
+        self.address = poll("the private session bus",
+                            lambda: open(address_file).readline().strip())
+        # The a11y bus socket goes under XDG_RUNTIME_DIR: ours, not the
+        # user's, which other runs share.
+        self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address,
+                        XDG_RUNTIME_DIR=runtime)
+        self.env.pop("AT_SPI_BUS_ADDRESS", None)
+        self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        poll("the accessibility bus", lambda: "unix:" in self._bus_call("GetAddress"))
+        # What a screen reader does when it starts.
+        run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+            "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+            "string:ScreenReaderEnabled", "variant:boolean:true", check=True, env=self.env)
+        self.items_file = None
+        if status_notifier:
+            self.items_file = os.path.join(self.dir, "items")
+            watcher = self._start(
+                ["/usr/bin/python3", os.path.join(HERE, "..", "e2e", "fake_sni_watcher.py"),
+                 self.items_file], stdout=subprocess.PIPE)
+            if watcher.stdout.readline().strip() != b"ready":
+                raise Failure("the fake status-notifier host did not start")
+        # pyatspi finds the accessibility bus through the session bus.
+        os.environ.update(DBUS_SESSION_BUS_ADDRESS=self.address, XDG_RUNTIME_DIR=runtime)
+
+    def _start(self, args, stdout=subprocess.DEVNULL):
+        process = subprocess.Popen(args, env=getattr(self, "env", None), stdout=stdout,
+                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        self.helpers.append(process)
+        return process
+
+    def _bus_call(self, method):
+        return run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                   "/org/a11y/bus", f"org.a11y.Bus.{method}", env=self.env)
+
+    def status_notifier_item(self):
+        if not self.items_file or not os.path.exists(self.items_file):
+            return None
+        with open(self.items_file) as f:
+            return f.readline().strip() or None
+
+    def close(self):
+        for helper in reversed(self.helpers):
+            if helper.poll() is None:
+                helper.terminate()
+                try:
+                    helper.wait(5)
+                except subprocess.TimeoutExpired:
+                    helper.kill()
+                    helper.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Program:
+    """One run of Velkin with a home of its own, on the given buses."""
+
+    def __init__(self, exe, buses, args=(), profile=None, env_extra=None):
+        self.home = tempfile.mkdtemp(prefix="velkin-a11y-")
+        self.config = os.path.join(self.home, ".config")
+        self.profile_path = os.path.join(self.config, "Tandrel Software", "Velkin.conf")
+        if profile is not None:
+            os.makedirs(os.path.dirname(self.profile_path))
+            with open(self.profile_path, "w", encoding="utf-8") as f:
+                f.write(profile)
+        env = dict(buses.env, HOME=self.home, XDG_CONFIG_HOME=self.config)
+        for name in ("QT_QPA_PLATFORM", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"):
+            env.pop(name, None)
+        env.update(env_extra or {})
+        self.process = subprocess.Popen([os.path.abspath(exe), *args], env=env, cwd=self.home,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait_exit(self, timeout=10.0):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def x_windows(self, name=None):
+        args = ["xdotool", "search", "--pid", str(self.process.pid)]
+        if name is not None:
+            args += ["--all", "--name", "^" + re.escape(name) + "$"]
+        return [int(w) for w in run(*args).split()]
+
+    def viewable(self, name):
+        for w in self.x_windows(name):
+            if "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
+                return w
+        return None
+
+
+# --- the AT-SPI side -----------------------------------------------------------
+
+def atspi():
+    """pyatspi, imported once the private buses are in the environment."""
+    import pyatspi
+    return pyatspi
+
+
+def application(program, timeout=10.0):
+    """The program's node on the AT-SPI desktop."""
+    pyatspi = atspi()
+
+    def find():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            try:
+                app = desktop.getChildAtIndex(i)
+                if app is not None and app.get_process_id() == program.process.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    return poll("the program on the accessibility bus", find, timeout=timeout)
+
+
+def window(app, name, role="dialog", timeout=10.0):
+    def find():
+        for i in range(app.childCount):
+            child = app.getChildAtIndex(i)
+            if child is not None and child.getRoleName() == role and child.name == name:
+                return child
+        return None
+
+    return poll(f"the {role} {name!r}", find, timeout=timeout)
+
+
+def children(node):
+    return [c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None]
+
+
+def descendants(node):
+    for child in children(node):
+        yield child
+        yield from descendants(child)
+
+
+def states(node):
+    pyatspi = atspi()
+    state_set = node.getState()
+    return {name for name, value in (("focused", pyatspi.STATE_FOCUSED),
+                                     ("checked", pyatspi.STATE_CHECKED),
+                                     ("enabled", pyatspi.STATE_ENABLED),
+                                     ("showing", pyatspi.STATE_SHOWING),
+                                     ("focusable", pyatspi.STATE_FOCUSABLE))
+            if state_set.contains(value)}
+
+
+def text_of(node):
+    try:
+        text = node.queryText()
+    except NotImplementedError:
+        return None
+    return text.getText(0, -1)
+
+
+def labelled_by(node):
+    pyatspi = atspi()
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def find(node, role, name):
+    for d in descendants(node):
+        if d.getRoleName() == role and d.name == name:
+            return d
+    raise Failure(f"no {role} named {name!r}; the tree has:\n" + dump(node))
+
+
+def focused(node):
+    for d in descendants(node):
+        if "focused" in states(d):
+            return d
+    return None
+
+
+def dump(node, depth=0):
+    lines = []
+    for child in children(node):
+        lines.append("  " * depth + f"{child.getRoleName()} {child.name!r} "
+                     f"desc={child.description!r} labelled_by={labelled_by(child)}")
+        lines.append(dump(child, depth + 1))
+    return "\n".join(line for line in lines if line)
+
+
+def main(scenarios, doc):
+    if len(sys.argv) < 3 or sys.argv[2] not in scenarios:
+        sys.exit(doc)
+    require_display()
+    exe, scenario = sys.argv[1], sys.argv[2]
+    try:
+        scenarios[scenario](exe, *sys.argv[3:])
+    except Failure as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
+    print("ok")

@@ -1,0 +1,200 @@
+#!/usr/bin/python3
+"""The running Velkin as a screen reader sees it: its AT-SPI tree read with
+pyatspi while a countdown runs, on a desktop with the screen reader's switch
+on (no QT_LINUX_ACCESSIBILITY_ALWAYS_ON).
+
+Usage: velkin_atspi.py EXE SCENARIO
+
+  tree   every control a user works with is named by what stands beside it,
+         the fields are labelled by their labels, the status lines by their
+         captions; a running countdown is told politely, not every second;
+         the tray icon's tooltip and menu can be read.
+
+Needs DISPLAY and an XEmbed tray host from scripts/desktop-session.sh; exits
+77 (skipped) without them.
+"""
+import datetime
+import re
+import time
+
+from a11y_desktop import (Buses, Failure, Program, application, children, descendants, dump,
+                          find, labelled_by, main, poll, run, states, window, atspi)
+
+# The names a sighted user reads beside each control, by role.
+EXPECTED = {
+    "spin button": ["Time", "Date"],
+    "text": ["Days", "Hours", "Minutes", "Seconds", "Run a program or open a website",
+             "Display a message", "Play a Sound"],
+    "check box": ["Play a Sound...", "Display a message...",
+                  "Run a program or open a website...", "Repeat Timer"],
+    "push button": ["Browse for the sound file", "Browse for the program or document",
+                    "Test Notifications", "Stop Timer", "Clear Timer"],
+}
+LABELS = {"Time": "Time:", "Date": "Date:", "Days": "Days:", "Hours": "Hours:",
+          "Minutes": "Minutes:", "Seconds": "Seconds:"}
+
+
+def running_profile(minutes=5):
+    stop = datetime.datetime.now() + datetime.timedelta(minutes=minutes)
+    return "\n".join([
+        "[StopDate]", "ButtonMode=2", "LoadDate=1", f"Hour={stop.hour}", f"Minute={stop.minute}",
+        f"Second={stop.second}", f"Year={stop.year}", f"Month={stop.month}", f"Day={stop.day}",
+        "", "[Settings]", "Version=1.1", "EnableSound=0", ""])
+
+
+def listen(seconds, action=None):
+    """The name and description changes of the next few seconds, as
+    (event type, source name, source description); `action` runs first."""
+    pyatspi = atspi()
+    from gi.repository import GLib
+    seen = []
+
+    def record(event):
+        try:
+            seen.append((event.type, event.source.name, event.source.description))
+        except Exception:
+            pass
+
+    kinds = ("object:property-change:accessible-name",
+             "object:property-change:accessible-description")
+    pyatspi.Registry.registerEventListener(record, *kinds)
+    if action:
+        GLib.idle_add(lambda: (action(), False)[1])
+    GLib.timeout_add(int(seconds * 1000), lambda: (pyatspi.Registry.stop(), False)[1])
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(record, *kinds)
+    return seen
+
+
+def docked_icon(program):
+    for w in program.x_windows():
+        info = run("xwininfo", "-id", str(w), "-tree")
+        parent = re.search(r"Parent window id: (\S+) (.*)", info)
+        if parent and "(the root window)" not in parent.group(2) and \
+                "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
+            return w
+    return None
+
+
+def check_names(dialog):
+    by_role = {}
+    for node in descendants(dialog):
+        if node.getRoleName() in EXPECTED and "showing" in states(node):
+            by_role.setdefault(node.getRoleName(), []).append(node.name)
+    for role, names in EXPECTED.items():
+        if sorted(by_role.get(role, [])) != sorted(names):
+            raise Failure(f"{role} nodes are named {by_role.get(role)}, not {names}")
+    for field, label in LABELS.items():
+        node = next(n for n in descendants(dialog)
+                    if n.name == field and n.getRoleName() in ("spin button", "text"))
+        if labelled_by(node) != [label]:
+            raise Failure(f"{field} is labelled by {labelled_by(node)}, not {label!r}")
+
+
+def check_status_lines(dialog):
+    status = find(dialog, "label", "Time Remaining")
+    # The first tick writes the line a second after the start.
+    poll("the remaining time", lambda: status.description, timeout=3)
+    if not re.fullmatch(r"\(\d\d:\d\d:\d\d\) 0 Days", status.description):
+        raise Failure(f"the remaining time reads {status.description!r}")
+    stop = find(dialog, "label", "Stop Date")
+    if not re.fullmatch(r"\w+day \d\d/\d\d/\d\d  \(\d\d:\d\d:\d\d [AP]M\)", stop.description):
+        raise Failure(f"the stop date reads {stop.description!r}")
+    return status
+
+
+def check_polite_countdown(dialog):
+    # Four ticks of the running countdown: no name changes, at most one told
+    # value.
+    events = listen(4.2)
+    names = [e for e in events if e[0].endswith("accessible-name")]
+    told = [e for e in events if e[0].endswith("accessible-description") and
+            e[1] == "Time Remaining"]
+    print(f"4 s of counting: {len(names)} name changes, {len(told)} told values")
+    if names or len(told) > 1:
+        raise Failure(f"a running countdown floods the screen reader: {events}")
+    # Pausing changes the kind of text: told at once.
+    button = find(dialog, "push button", "Stop Timer")
+    started = time.monotonic()
+    events = listen(1.5, lambda: button.queryAction().doAction(0))
+    told = [e for e in events if e[0].endswith("accessible-description") and
+            e[1] == "Time Remaining"]
+    if not any(e[2] == "Timer Stopped" for e in told):
+        raise Failure(f"the pause was not told: {events}")
+    print(f"the pause was told within {time.monotonic() - started:.1f} s")
+
+
+def check_tray(program, app):
+    icon = poll("the docked icon", lambda: docked_icon(program))
+    # Its tooltip, shown when the pointer rests on it.
+    run("xdotool", "mousemove", "--window", str(icon), "11", "15", check=True)
+
+    def tooltip():
+        for child in children(app):
+            if child.getRoleName() == "tool tip":
+                return child
+        return None
+
+    tip = poll("the tray icon's tooltip", tooltip, timeout=8)
+    if tip.name != "Velkin":
+        raise Failure(f"the tooltip reads {tip.name!r}")
+    # A popup menu is no child of the application: a screen reader follows
+    # the focus into it, item by item.
+    focused = []
+
+    def record(event):
+        try:
+            if event.detail1 == 1 and event.source.getRoleName() == "menu item":
+                menu = event.source.parent
+                focused.append((event.source.name, [c.name for c in children(menu)]))
+        except Exception:
+            pass
+
+    pyatspi = atspi()
+    from gi.repository import GLib
+    pyatspi.Registry.registerEventListener(record, "object:state-changed:focused")
+
+    # Keys from the main loop's timers: the events must be read while the
+    # menu is still open.
+    steps = [(0, ("click", "3")), (600, ("key", "Down")), (900, ("key", "Down")),
+             (1200, ("key", "Escape"))]
+    for delay, keys in steps:
+        GLib.timeout_add(delay, lambda k=keys: (run("xdotool", *k, check=True), False)[1])
+    GLib.timeout_add(2500, lambda: (pyatspi.Registry.stop(), False)[1])
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(record, "object:state-changed:focused")
+    items = [name for name, _ in focused]
+    if "Restore" not in items or "Exit" not in items:
+        raise Failure(f"walking the tray menu read {focused}")
+    if any(menu != ["Restore", "Exit"] for _, menu in focused):
+        raise Failure(f"the tray menu reads {focused}")
+    print(f"the tray menu reads {items}")
+
+
+def scenario_tree(exe):
+    buses = Buses()
+    p = None
+    try:
+        p = Program(exe, buses, profile=running_profile())
+        app = application(p)
+        dialog = window(app, "Varez Velkin")
+        poll("the running countdown", lambda: find(dialog, "push button", "Stop Timer"))
+        check_names(dialog)
+        check_status_lines(dialog)
+        check_polite_countdown(dialog)
+        check_tray(p, app)
+    except Failure as failure:
+        if p and p.process.poll() is None:
+            try:
+                print(dump(window(application(p), "Varez Velkin", timeout=1)))
+            except Failure:
+                pass
+        raise failure
+    finally:
+        if p:
+            p.stop()
+        buses.close()
+
+
+if __name__ == "__main__":
+    main({"tree": scenario_tree}, __doc__)
