@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """A status-notifier host as small as a test needs: owns
 org.kde.StatusNotifierWatcher on the session bus, says a host is there, and
-writes each registered item's service name to FILE (one a line).
+writes each registered item's service name to FILE (one a line). With
+--no-host it is a watcher that no host has registered with.
 
-Usage: fake_sni_watcher.py FILE
+Usage: fake_sni_watcher.py FILE [--no-host]
 """
 import sys
 
@@ -35,10 +36,11 @@ INTROSPECTION = f"""<node>
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus, record):
+    def __init__(self, bus, record, host):
         super().__init__(bus, "/StatusNotifierWatcher")
         self.items = []
         self.record = record
+        self.host = host
 
     @dbus.service.method(WATCHER, in_signature="s", sender_keyword="sender")
     def RegisterStatusNotifierItem(self, service, sender=None):
@@ -64,7 +66,7 @@ class Watcher(dbus.service.Object):
     @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
     def GetAll(self, interface):
         return {"RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
-                "IsStatusNotifierHostRegistered": True,
+                "IsStatusNotifierHostRegistered": self.host,
                 "ProtocolVersion": dbus.Int32(0)}
 
     @dbus.service.method(dbus.INTROSPECTABLE_IFACE, out_signature="s")
@@ -75,7 +77,7 @@ class Watcher(dbus.service.Object):
 def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    watcher = Watcher(bus, sys.argv[1])
+    watcher = Watcher(bus, sys.argv[1], host="--no-host" not in sys.argv[2:])
     name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
     print("ready", flush=True)
     GLib.MainLoop().run()

@@ -15,6 +15,8 @@ DialogSession::DialogSession(const AppInfo& app)
     tray_.SetCallback([this](std::uintptr_t wParam, std::uintptr_t lParam) {
         dlg_.OnTrayCallback(wParam, lParam);
     });
+    tray_.SetCommandCallback([this](int command) { dlg_.OnCommand(command); });
+    tray_.SetAreaCallback([this] { dlg_.OnNotificationAreaChanged(); });
 }
 
 DialogSession::~DialogSession() { Close(); }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -114,6 +115,11 @@ WindowPlacement QtDialogHost::GetWindowPlacement() const {
     placement.normalRight = frame.left() + frame.width();
     placement.normalBottom = frame.top() + frame.height();
     return placement;
+}
+
+bool QtDialogHost::KnowsWindowPosition() const {
+    // A Wayland client is never told where its window is.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void QtDialogHost::SetWindowPlacement(const WindowPlacement& placement) {

@@ -27,6 +27,7 @@ public:
 
     void ShowWindow(int showCmd) override;
     WindowPlacement GetWindowPlacement() const override;
+    bool KnowsWindowPosition() const override;
     void SetWindowPlacement(const WindowPlacement& placement) override;
     void TrimSystemMenu() override;
     void SetWindowIcons() override;

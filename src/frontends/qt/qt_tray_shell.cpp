@@ -2,9 +2,6 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QEvent>
 #include <QMenu>
 #include <QWidget>
@@ -14,44 +11,63 @@
 #include "resource.h"
 #include "tray/tray_menu.h"
 
-namespace {
-
-// Qt puts the icon on a status-notifier host when one is registered at start
-// and on an XEmbed tray otherwise; it asks the same question.
-bool StatusNotifierHostRegistered() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-    if (!bus.interface()->isServiceRegistered(watcher)) return false;
-    QDBusInterface props(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
-    return props.property("IsStatusNotifierHostRegistered").toBool();
-}
-
-}  // namespace
-
 QtTrayShell::QtTrayShell(QWidget& dialog, QIcon icon)
     : dialog_(dialog),
       picture_(std::move(icon)),
-      message_(static_cast<unsigned>(QEvent::registerEventType())) {}
+      message_(static_cast<unsigned>(QEvent::registerEventType())) {
+    connect(&watch_, &NotificationAreaWatch::changed, this, [this] {
+        if (areaCallback_) areaCallback_();
+    });
+    // Qt registers the icon again only with a watcher that appears where none
+    // was; one that replaced another (a second bar started) has never heard
+    // of it.
+    connect(&watch_, &NotificationAreaWatch::watcherReplaced, this, [this] {
+        if (!icon_ || !statusNotifier_ || !icon_->isVisible()) return;
+        icon_->hide();
+        icon_->show();
+    });
+}
 
 QtTrayShell::~QtTrayShell() = default;
 
 bool QtTrayShell::HasNotificationArea() const {
-    // Qt keeps the icon and docks it whenever a tray turns up, so there is
-    // always somewhere to add it.
-    return true;
+    if (!icon_) return watch_.StatusNotifierHost() || watch_.XEmbedTray();
+    // Only the kind Qt chose for the icon can show it.
+    return statusNotifier_ ? watch_.StatusNotifierHost() : watch_.XEmbedTray();
 }
 
 void QtTrayShell::CreateHiddenWindow() {
     if (icon_) return;
-    statusNotifier_ = StatusNotifierHostRegistered();
+    // Qt puts the icon on a status-notifier host when one is registered and
+    // on an XEmbed tray otherwise; it asks once, when the first icon is made.
+    statusNotifier_ = watch_.StatusNotifierHost();
     icon_ = std::make_unique<QSystemTrayIcon>(picture_);
+    if (statusNotifier_) ExportMenu();
     // Queued: the menu's own event loop runs after the tray's mouse event is done.
     connect(icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayShell::OnActivated,
             Qt::QueuedConnection);
 }
 
-void QtTrayShell::DestroyHiddenWindow() { icon_.reset(); }
+void QtTrayShell::ExportMenu() {
+    exportedMenu_ = std::make_unique<QMenu>();
+    for (const auto& item : TrayPopupMenu().items) {
+        QAction* action = exportedMenu_->addAction(ToQString(item.text));
+        const int command = item.command;
+        // Queued: the host's click is answered before the command runs.
+        connect(
+            action, &QAction::triggered, this,
+            [this, command] {
+                if (commandCallback_) commandCallback_(command);
+            },
+            Qt::QueuedConnection);
+    }
+    icon_->setContextMenu(exportedMenu_.get());
+}
+
+void QtTrayShell::DestroyHiddenWindow() {
+    icon_.reset();
+    exportedMenu_.reset();
+}
 
 bool QtTrayShell::NotifyIcon(TrayRequest request, const NotifyIconData& data) {
     if (!icon_) return false;
@@ -98,7 +114,8 @@ void QtTrayShell::OnActivated(QSystemTrayIcon::ActivationReason reason) {
     if (!callback_) return;
     switch (reason) {
         case QSystemTrayIcon::Context:
-            callback_(iconId_, WM_RBUTTONUP);
+            // A status-notifier host shows the exported menu itself.
+            if (!exportedMenu_) callback_(iconId_, WM_RBUTTONUP);
             break;
         case QSystemTrayIcon::DoubleClick:
             callback_(iconId_, WM_LBUTTONDBLCLK);

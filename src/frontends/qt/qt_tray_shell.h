@@ -7,13 +7,17 @@
 #include <functional>
 #include <memory>
 
+#include "notification_area_watch.h"
 #include "ports/tray_shell.h"
 
+class QMenu;
 class QWidget;
 
 // The notification area through QSystemTrayIcon: an XEmbed tray or a
-// status-notifier host, whichever Qt found at start. Qt docks the icon again
-// by itself when the tray restarts, and docks it when a tray appears later.
+// status-notifier host, whichever is there when the icon is first added (Qt
+// chooses once). Qt docks the icon again by itself when that kind of tray
+// restarts. On a status-notifier host the menu is exported over D-Bus and
+// the host shows it; an XEmbed tray gets it as a popup at the pointer.
 class QtTrayShell final : public QObject, public TrayShell {
     Q_OBJECT
 public:
@@ -25,6 +29,12 @@ public:
     ~QtTrayShell() override;
 
     void SetCallback(Callback callback) { callback_ = std::move(callback); }
+    // A command chosen in the exported menu.
+    void SetCommandCallback(std::function<void(int)> callback) {
+        commandCallback_ = std::move(callback);
+    }
+    // The notification area came or went.
+    void SetAreaCallback(std::function<void()> callback) { areaCallback_ = std::move(callback); }
 
     bool HasNotificationArea() const override;
     unsigned CallbackMessage() const override { return message_; }
@@ -40,12 +50,17 @@ public:
 
 private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    void ExportMenu();
 
     QWidget& dialog_;
     QIcon picture_;
     unsigned message_;
+    NotificationAreaWatch watch_;
+    std::unique_ptr<QMenu> exportedMenu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     unsigned iconId_ = 0;
     bool statusNotifier_ = false;
     Callback callback_;
+    std::function<void(int)> commandCallback_;
+    std::function<void()> areaCallback_;
 };

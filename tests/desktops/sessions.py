@@ -1,0 +1,334 @@
+#!/usr/bin/python3
+"""Real desktops for the tests, each private and thrown away afterwards:
+
+  XDesktop     a virtual X display (Xvfb) with a D-Bus session, optionally a
+               window manager (openbox) and a notification area: trayer
+               (XEmbed only) or xfce4-panel with its systray plugin
+               (status-notifier items and XEmbed icons alike);
+  SwayDesktop  a headless Wayland session (sway) with a D-Bus session and,
+               optionally, waybar with its tray module (a status-notifier
+               host); XWayland for X clients.
+
+sway refuses to run as root; as_session_user() runs the calling script again
+as a throwaway unprivileged user when needed.
+
+By hand:  sessions.py xfce|openbox|trayer|sway|waybar DIR
+starts that desktop in DIR, prints the variables that point a shell at it
+and keeps it up until interrupted.
+"""
+import glob
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Failure(Exception):
+    pass
+
+
+def poll(what, condition, timeout=10.0, step=0.05):
+    """The condition's first true value within the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(step)
+
+
+def quiet(*args, env=None):
+    """A command's stdout; its failures count as an empty answer."""
+    try:
+        done = subprocess.run(args, capture_output=True, text=True, env=env, timeout=10)
+    except (OSError, subprocess.TimeoutExpired):
+        return ""
+    return done.stdout if done.returncode == 0 else ""
+
+
+class Desktop:
+    """The processes of one session, each ended by its own PID."""
+
+    def __init__(self, work):
+        self.work = work
+        self.home = os.path.join(work, "home")
+        self.runtime = os.path.join(work, "run")
+        os.makedirs(self.home, exist_ok=True)
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                 "QT_QPA_PLATFORM", "SWAYSOCK", "SESSION_MANAGER")}
+        self.env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
+                        XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        self.processes = {}
+
+    def spawn(self, name, args, env=None, **kwargs):
+        log = open(os.path.join(self.work, name + ".log"), "w")
+        self.processes[name] = subprocess.Popen(
+            args, env=env or self.env, stdin=subprocess.DEVNULL, stdout=log,
+            stderr=subprocess.STDOUT, cwd=self.home, **kwargs)
+        log.close()
+        return self.processes[name]
+
+    def alive(self, name):
+        p = self.processes.get(name)
+        return p is not None and p.poll() is None
+
+    def end(self, name, sig=signal.SIGTERM):
+        p = self.processes.pop(name, None)
+        if p is None or p.poll() is not None:
+            return
+        p.send_signal(sig)
+        try:
+            p.wait(5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+
+    def start_bus(self):
+        address_file = os.path.join(self.work, "bus-address")
+        with open(address_file, "w") as out:
+            # The address on a descriptor of its own: services the bus starts
+            # write to its stdout.
+            self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                f"--address=unix:path={self.work}/bus",
+                                f"--print-address={out.fileno()}"], pass_fds=(out.fileno(),))
+        address = poll("the session bus", lambda: open(address_file).readline().strip())
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def stop(self):
+        for name in reversed(list(self.processes)):
+            self.end(name)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+# --- X11 ---------------------------------------------------------------------
+
+XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="icon-size" type="uint" value="22"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+        <value type="int" value="3"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="tasklist"/>
+    <property name="plugin-2" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+      <property name="style" type="uint" value="0"/>
+    </property>
+    <property name="plugin-3" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+
+class XDesktop(Desktop):
+    def __init__(self, work, window_manager=True, bus=True):
+        super().__init__(work)
+        display_file = os.path.join(work, "display")
+        with open(display_file, "w") as out:
+            self.spawn("xvfb", ["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
+                                "1280x800x24", "-nolisten", "tcp"], pass_fds=(out.fileno(),))
+        number = poll("Xvfb", lambda: open(display_file).read().strip())
+        self.env["DISPLAY"] = ":" + number
+        poll("the display", lambda: quiet("xdpyinfo", env=self.env))
+        # Configuration the panel's settings daemon finds when the bus starts it.
+        channel = os.path.join(self.env["XDG_CONFIG_HOME"], "xfce4", "xfconf",
+                               "xfce-perchannel-xml")
+        os.makedirs(channel, exist_ok=True)
+        with open(os.path.join(channel, "xfce4-panel.xml"), "w") as f:
+            f.write(XFCE_PANEL)
+        if bus:
+            self.start_bus()
+        else:
+            # Nowhere to connect, and no X11 autolaunch of a bus either.
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={work}/no-bus-here"
+        if window_manager:
+            self.spawn("openbox", ["openbox", "--sm-disable"])
+            poll("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in quiet(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env))
+
+    def xembed_tray_owned(self):
+        return subprocess.run([os.path.join(HERE, "..", "..", "scripts", "tray-selection-owned.py")],
+                              env=self.env).returncode == 0
+
+    def start_panel(self, kind):
+        if kind == "trayer":
+            self.spawn("panel", ["trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                 "request", "--height", "32", "--SetDockType", "true"])
+            poll("trayer", self.xembed_tray_owned)
+        elif kind == "xfce4-panel":
+            self.spawn("panel", ["xfce4-panel", "--disable-wm-check"])
+            from sni import Bus
+            bus = Bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
+            poll("xfce4-panel's status-notifier host", lambda: bus.host_registered(), timeout=20)
+            poll("xfce4-panel's XEmbed tray", self.xembed_tray_owned)
+        else:
+            raise ValueError(kind)
+
+    def stop_panel(self):
+        self.end("panel")
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+
+
+# --- Wayland -----------------------------------------------------------------
+
+WAYBAR = """{"layer": "top", "position": "top", "height": 30,
+ "modules-left": [], "modules-center": [], "modules-right": ["tray"],
+ "tray": {"icon-size": 22, "spacing": 6}}
+"""
+
+
+class SwayDesktop(Desktop):
+    def __init__(self, work):
+        super().__init__(work)
+        self.start_bus()
+        config = os.path.join(work, "sway.conf")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution 1280x800\n"
+                    "xwayland enable\n")
+        with open(os.path.join(work, "waybar.json"), "w") as f:
+            f.write(WAYBAR)
+        sway_env = dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                        WLR_LIBINPUT_NO_DEVICES="1")
+        before = set(glob.glob(os.path.join(self.runtime, "wayland-*")))
+        self.spawn("sway", ["sway", "-c", config], env=sway_env)
+        socket = poll("sway's socket", lambda: [s for s in glob.glob(
+            os.path.join(self.runtime, "wayland-*")) if not s.endswith(".lock") and s not in before],
+            timeout=15)[0]
+        self.env["WAYLAND_DISPLAY"] = os.path.basename(socket)
+        self.env["SWAYSOCK"] = poll("sway's IPC socket", lambda: glob.glob(
+            os.path.join(self.runtime, "sway-ipc.*.sock")))[0]
+        poll("sway's answers", lambda: quiet("swaymsg", "-t", "get_version", env=self.env))
+        if shutil.which("wtype"):
+            # A virtual keyboard that stays for the whole session: one that
+            # comes and goes with each key reaches a client before its
+            # keyboard focus does, and the key is lost.
+            self.spawn("keyboard", ["wtype", "-s", "3600000", "-k", "F24"])
+            time.sleep(0.3)
+
+    def start_waybar(self, name="waybar"):
+        from sni import Bus
+        bus = Bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        self.spawn(name, ["waybar", "-c", os.path.join(self.work, "waybar.json")])
+        poll("waybar's status-notifier host", lambda: bus.host_registered(), timeout=15)
+
+    def stop_waybar(self, name="waybar"):
+        self.end(name)
+
+    def xwayland_display(self):
+        """The DISPLAY sway gives its X clients."""
+        record = os.path.join(self.work, "xwayland-display")
+        subprocess.run(["swaymsg", "exec", f"echo $DISPLAY > {record}"], env=self.env,
+                       capture_output=True, check=True)
+        return poll("XWayland's display", lambda: os.path.exists(record) and
+                    open(record).read().strip())
+
+    def screenshot(self, path):
+        subprocess.run(["grim", path], env=self.env, check=True)
+
+
+# --- running as a throwaway user for sway -------------------------------------
+
+def shots_folder():
+    folder = os.environ.get("VELKIN_SHOTS") or os.path.join(tempfile.gettempdir(),
+                                                            "velkin-desktop-shots")
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+def as_session_user(argv, files, collect=None):
+    """When root: run argv again as a new unprivileged user that owns copies
+    of `files` (the program under test and these scripts) in a folder of its
+    own, and return its exit status; the user and the folder go afterwards,
+    the pictures in its subfolder `collect` go to shots_folder() first.
+    Otherwise None: the caller goes on as itself."""
+    if os.getuid() != 0:
+        return None
+    name = f"velkin-dt{os.getpid()}"
+    work = tempfile.mkdtemp(prefix="velkin-desktop-user-")
+    os.chmod(work, 0o755)
+    subprocess.run(["useradd", "-M", "-d", work, "-s", "/bin/sh", name], check=True)
+    try:
+        copies = {}
+        for path in files:
+            copy = os.path.join(work, os.path.basename(path))
+            shutil.copy2(path, copy)
+            copies[path] = copy
+        uid = pwd.getpwnam(name).pw_uid
+        for root, dirs, names in os.walk(work):
+            for entry in [root] + [os.path.join(root, n) for n in names]:
+                os.chown(entry, uid, -1)
+        args = [copies.get(a, a) for a in argv]
+        env = dict(os.environ, HOME=work, VELKIN_DESKTOP_WORK=work)
+        env.pop("XDG_RUNTIME_DIR", None)
+        status = subprocess.run(["runuser", "-u", name, "--", *args], env=env,
+                                cwd=work).returncode
+        if collect:
+            for picture in glob.glob(os.path.join(work, collect, "*.png")):
+                shutil.copy(picture, shots_folder())
+        return status
+    finally:
+        # Whatever the run left behind ends with it, each by its PID.
+        for pid in quiet("pgrep", "-u", name).split():
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except (ProcessLookupError, ValueError):
+                pass
+        subprocess.run(["userdel", name], capture_output=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    kind, work = sys.argv[1], os.path.abspath(sys.argv[2])
+    os.makedirs(work, exist_ok=True)
+    if kind in ("sway", "waybar"):
+        desktop = SwayDesktop(work)
+        if kind == "waybar":
+            desktop.start_waybar()
+    else:
+        desktop = XDesktop(work, window_manager=True)
+        if kind in ("xfce", "trayer"):
+            desktop.start_panel("xfce4-panel" if kind == "xfce" else "trayer")
+    for key in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS",
+                "XDG_RUNTIME_DIR"):
+        if key in desktop.env:
+            print(f"export {key}='{desktop.env[key]}'", flush=True)
+    try:
+        signal.sigwait({signal.SIGINT, signal.SIGTERM})
+    finally:
+        desktop.stop()
+
+
+if __name__ == "__main__":
+    sys.path.insert(0, HERE)
+    main()

@@ -1,0 +1,706 @@
+#!/usr/bin/python3
+"""The built Velkin on real Linux desktops, each started here and thrown away
+afterwards: real notification areas (trayer, xfce4-panel, waybar under sway),
+native Wayland and XWayland, desktops without any notification area, and odd
+ones (no session bus, a watcher without a host, a host that dies while its
+menu is open, two hosts).
+
+Usage: velkin_desktops.py EXE SCENARIO
+
+Needs no display of its own. The sway scenarios run as a throwaway user when
+started as root (sway refuses root). Exits 77 (skipped) when a desktop's
+programs are not installed.
+"""
+import datetime
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import sessions  # noqa: E402
+from sessions import Failure, poll, quiet  # noqa: E402
+import sni  # noqa: E402
+from sni import Bus  # noqa: E402
+
+SKIP = 77
+DIALOG = "Varez Velkin"
+HOLD = 0.6  # well past the start-up hold of 100 ms
+SETTLE = 0.6  # past the moment the program waits before it trusts a new host
+
+
+def profile_text(stop_in=None, message=None, extra=None):
+    """A profile as a previous run leaves it; with `stop_in` seconds, a
+    countdown that is running, with a message at its end."""
+    lines = []
+    if stop_in is not None:
+        stop = datetime.datetime.now() + datetime.timedelta(seconds=stop_in)
+        lines += ["[StopDate]", "ButtonMode=2", "LoadDate=1", f"Hour={stop.hour}",
+                  f"Minute={stop.minute}", f"Second={stop.second}", f"Year={stop.year}",
+                  f"Month={stop.month}", f"Day={stop.day}", ""]
+    lines += ["[Settings]", "Version=1.1", "EnableSound=0"]
+    if message:
+        lines += ["EnableMsg=1", f'Msg="{message}"']
+    lines += extra or []
+    return "\n".join(lines) + "\n"
+
+
+class Program:
+    """One run of Velkin on a desktop, with a home of its own."""
+
+    def __init__(self, desktop, exe, args=(), profile=None, home=None, env_extra=None):
+        self.home = home or tempfile.mkdtemp(prefix="velkin-home-", dir=desktop.work)
+        self.profile_path = os.path.join(self.home, ".config", "Tandrel Software", "Velkin.conf")
+        if profile is not None:
+            os.makedirs(os.path.dirname(self.profile_path), exist_ok=True)
+            with open(self.profile_path, "w", encoding="utf-8") as f:
+                f.write(profile)
+        env = dict(desktop.env, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        env.update(env_extra or {})
+        self.log = open(os.path.join(desktop.work, "velkin.log"), "a")
+        self.process = subprocess.Popen([exe, *args], env=env, cwd=self.home,
+                                        stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        self.pid = self.process.pid
+
+    def profile(self):
+        with open(self.profile_path, encoding="utf-8") as f:
+            return f.read()
+
+    def window_pos(self):
+        found = re.search(r"^WindowPos=(.*)$", self.profile(), re.M)
+        return found and found.group(1)
+
+    def wait_exit(self, timeout=10.0):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end")
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+# --- what the user sees, per display kind --------------------------------------
+
+class X11Screen:
+    """Windows on an X display, through xdotool, xwininfo and xprop."""
+
+    def __init__(self, env):
+        self.env = env
+
+    def _run(self, *args):
+        return quiet(*args, env=self.env)
+
+    def _windows(self, program, name):
+        out = self._run("xdotool", "search", "--all", "--pid", str(program.pid),
+                        "--name", "^" + re.escape(name) + "$")
+        return [int(w) for w in out.split()]
+
+    def _viewable(self, w):
+        return "Map State: IsViewable" in self._run("xwininfo", "-id", str(w))
+
+    def window(self, program, name=DIALOG):
+        for w in self._windows(program, name):
+            if self._viewable(w):
+                return w
+        return None
+
+    def minimised(self, program):
+        for w in self._windows(program, DIALOG):
+            if "Iconic" in self._run("xprop", "-id", str(w), "WM_STATE"):
+                return w
+        return None
+
+    def geometry(self, w):
+        info = self._run("xwininfo", "-id", str(w))
+        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+        return get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), \
+            get("Height")
+
+    def close(self, w):
+        # Alt+F4 as the user presses it; the window manager turns it into a close.
+        self._run("xdotool", "windowactivate", "--sync", str(w))
+        time.sleep(0.1)
+        self._run("xdotool", "key", "alt+F4")
+
+    def press(self, w, key):
+        self._run("xdotool", "windowactivate", "--sync", str(w))
+        time.sleep(0.1)
+        self._run("xdotool", "key", key)
+
+    def unminimise(self, w):
+        # What a click on its taskbar button does.
+        self._run("xdotool", "windowactivate", "--sync", str(w))
+
+
+class SwayScreen:
+    """Windows as sway lists them; input through sway's own commands and wtype."""
+
+    def __init__(self, env):
+        self.env = env
+
+    def _nodes(self):
+        import json
+        out = quiet("swaymsg", "-r", "-t", "get_tree", env=self.env)
+        if not out:
+            return []
+        found = []
+
+        def walk(node):
+            if node.get("pid"):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+
+        walk(json.loads(out))
+        return found
+
+    def window(self, program, name=DIALOG):
+        for node in self._nodes():
+            if node["pid"] == program.pid and node.get("name") == name and node.get("visible"):
+                return node
+        return None
+
+    def minimised(self, program):
+        # sway has no minimised state: a minimised window stays on screen.
+        return self.window(program)
+
+    def geometry(self, node):
+        r = node["rect"]
+        return r["x"], r["y"], r["width"], r["height"]
+
+    def _focus(self, node):
+        quiet("swaymsg", f"[con_id={node['id']}] focus", env=self.env)
+        time.sleep(0.15)
+
+    def close(self, node):
+        quiet("swaymsg", f"[con_id={node['id']}] kill", env=self.env)
+
+    def press(self, node, key):
+        self._focus(node)
+        subprocess.run(["wtype", "-k", key], env=self.env, capture_output=True)
+
+    def type_text(self, node, text):
+        self._focus(node)
+        subprocess.run(["wtype", text], env=self.env, capture_output=True)
+
+    def unminimise(self, node):
+        self._focus(node)
+
+
+# --- checks shared by the desktops -------------------------------------------
+
+def wait_hidden(screen, program, what):
+    poll(what, lambda: not screen.window(program), timeout=5)
+
+
+def check_message_box(screen, program, text):
+    """The countdown's message box shows; Enter dismisses it and the program
+    goes on."""
+    box = poll("the message box", lambda: screen.window(program, "Velkin"), timeout=15)
+    screen.press(box, "Return")
+    poll("the message box to close", lambda: not screen.window(program, "Velkin"), timeout=5)
+    if not program.running():
+        raise Failure("the program ended with its message box")
+
+
+def check_status_notifier_round(desktop, screen, program, restart_host):
+    """On a status-notifier host: registered, tooltip, exported menu with
+    Restore and Exit, activation, close, host restart."""
+    bus = Bus(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
+    item = poll("the item's registration with the watcher", lambda: bus.items_of(program.pid),
+                timeout=10)[0]
+    if bus.tooltip_title(item) != "Velkin":
+        raise Failure(f"tooltip {bus.tooltip_title(item)!r}")
+    labels = [label for _, label in bus.menu(item) or []]
+    if labels != ["Restore", "Exit"]:
+        raise Failure(f"the exported menu is {labels!r}")
+    time.sleep(HOLD)
+    if screen.window(program):
+        raise Failure("the dialog showed despite /m")
+
+    bus.activate(item)
+    dialog = poll("the dialog after an activation", lambda: screen.window(program), timeout=5)
+    screen.close(dialog)
+    wait_hidden(screen, program, "the close box to hide the dialog")
+    bus.choose(item, "Restore")
+    dialog = poll("the dialog after Restore", lambda: screen.window(program), timeout=5)
+
+    # The host goes while the dialog is hidden: the dialog comes back; the
+    # host comes back: so does the icon.
+    screen.close(dialog)
+    wait_hidden(screen, program, "the close box to hide the dialog")
+    restart_host(stop=True)
+    poll("the dialog back when the host went", lambda: screen.window(program), timeout=5)
+    restart_host(stop=False)
+    item = poll("the item registered with the new host", lambda: bus.items_of(program.pid),
+                timeout=10)[0]
+    time.sleep(SETTLE)
+    screen.close(screen.window(program))
+    wait_hidden(screen, program, "the close box to hide the dialog again")
+    return bus, item
+
+
+def exit_from_menu(bus, item, program):
+    bus.choose(item, "Exit")
+    status = program.wait_exit()
+    if status != 0:
+        raise Failure(f"exit status {status}")
+    if "Version=1.1" not in program.profile():
+        raise Failure("Exit saved no profile")
+
+
+def check_running_countdown(desktop, screen, exe, env_extra=None):
+    """A restart with a countdown still running: it goes on and ends with its
+    message."""
+    p = Program(desktop, exe, ["/m"], profile=profile_text(stop_in=4, message="Tea is ready"),
+                env_extra=env_extra)
+    try:
+        check_message_box(screen, p, "Tea is ready")
+    finally:
+        p.stop()
+
+
+def check_no_tray_round(desktop, screen, exe, start_host):
+    """No notification area: "/m" shows the dialog, the close box minimises
+    it and saves, a host that starts later docks the icon and the close box
+    hides again."""
+    p = Program(desktop, exe, ["/m"], profile=profile_text(extra=['Msg="kept"']))
+    try:
+        dialog = poll("the dialog despite /m, with no tray", lambda: screen.window(p), timeout=5)
+        screen.close(dialog)
+        poll("the minimised dialog", lambda: screen.minimised(p), timeout=5)
+        poll("the profile saved on close", lambda: "Version=1.1" in p.profile(), timeout=5)
+        time.sleep(0.3)
+        if not p.running():
+            raise Failure("the close box ended the program")
+        screen.unminimise(screen.minimised(p))
+        start_host()
+        if desktop.kind == "x11-xembed":
+            poll("the icon docked in the late tray", lambda: docked_icon(desktop, p), timeout=10)
+        else:
+            bus = Bus(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
+            poll("the item registered with the late host", lambda: bus.items_of(p.pid), timeout=10)
+        time.sleep(SETTLE)
+        dialog = poll("the dialog", lambda: screen.window(p), timeout=5)
+        screen.close(dialog)
+        wait_hidden(screen, p, "the close box to hide the dialog once a tray is there")
+    finally:
+        p.stop()
+
+
+def docked_icon(desktop, program):
+    """The program's XEmbed icon window once a tray host has taken it in."""
+    env = desktop.env
+    for w in quiet("xdotool", "search", "--pid", str(program.pid), env=env).split():
+        tree = quiet("xwininfo", "-id", w, "-tree", env=env)
+        parent = re.search(r"Parent window id: (\S+) (.*)", tree)
+        if parent and "(the root window)" not in parent.group(2) and \
+                "Map State: IsViewable" in quiet("xwininfo", "-id", w, env=env):
+            return int(w)
+    return None
+
+
+def shots_folder():
+    # As the throwaway user, in its own folder: the caller collects them.
+    folder = os.path.join(os.environ["VELKIN_DESKTOP_WORK"], "shots") \
+        if os.environ.get("VELKIN_DESKTOP_WORK") else sessions.shots_folder()
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+# --- scenarios ---------------------------------------------------------------
+
+def scenario_xfce4_panel(exe, work):
+    """xfce4-panel's systray plugin as status-notifier host under X11."""
+    desk = sessions.XDesktop(work)
+    desk.kind = "x11-sni"
+    with desk:
+        desk.start_panel("xfce4-panel")
+        screen = X11Screen(desk.env)
+        p = Program(desk, exe, ["/m"])
+        try:
+            def restart(stop):
+                if stop:
+                    desk.stop_panel()
+                else:
+                    desk.start_panel("xfce4-panel")
+
+            bus, item = check_status_notifier_round(desk, screen, p, restart)
+            take_xfce_menu_shot(desk, p)
+            exit_from_menu(bus, item, p)
+        finally:
+            p.stop()
+        check_running_countdown(desk, screen, exe)
+
+
+def take_xfce_menu_shot(desk, program):
+    """The icon in the panel and its menu opened by a right click on it."""
+    env = desk.env
+    folder = shots_folder()
+    desk.screenshot(os.path.join(folder, "xfce4-panel-icon.png"))
+    # The systray's icons sit at the panel's right end.
+    subprocess.run(["xdotool", "mousemove", "1265", "15", "click", "3"], env=env)
+    time.sleep(0.8)
+    desk.screenshot(os.path.join(folder, "xfce4-panel-menu.png"))
+    subprocess.run(["xdotool", "key", "Escape"], env=env)
+    time.sleep(0.2)
+
+
+def scenario_trayer(exe, work):
+    """trayer, XEmbed only: close hides, the tray going away brings the
+    hidden dialog back, the new tray takes the icon."""
+    desk = sessions.XDesktop(work)
+    desk.kind = "x11-xembed"
+    with desk:
+        desk.start_panel("trayer")
+        screen = X11Screen(desk.env)
+        p = Program(desk, exe, ["/m"])
+        try:
+            poll("the docked icon", lambda: docked_icon(desk, p))
+            time.sleep(HOLD)
+            if screen.window(p):
+                raise Failure("the dialog showed despite /m")
+            desk.stop_panel()
+            poll("the dialog back when the tray went", lambda: screen.window(p), timeout=5)
+            desk.start_panel("trayer")
+            poll("the icon in the new tray", lambda: docked_icon(desk, p), timeout=10)
+            screen.close(screen.window(p))
+            wait_hidden(screen, p, "the close box to hide the dialog")
+        finally:
+            p.stop()
+        check_running_countdown(desk, screen, exe)
+
+
+def scenario_x11_no_tray(exe, work):
+    """X11 with a window manager and no notification area at all."""
+    desk = sessions.XDesktop(work)
+    desk.kind = "x11-xembed"
+    with desk:
+        screen = X11Screen(desk.env)
+        check_no_tray_round(desk, screen, exe, lambda: desk.start_panel("trayer"))
+        desk.stop_panel()
+        check_running_countdown(desk, screen, exe)
+
+
+def scenario_no_session_bus(exe, work):
+    """No D-Bus session at all: the XEmbed tray still takes the icon; without
+    a tray the dialog still shows."""
+    desk = sessions.XDesktop(work, bus=False)
+    desk.kind = "x11-xembed"
+    with desk:
+        screen = X11Screen(desk.env)
+        check_no_tray_round(desk, screen, exe, lambda: desk.start_panel("trayer"))
+
+
+def scenario_watcher_without_host(exe, work):
+    """A status-notifier watcher with no host behind it counts as no tray."""
+    desk = sessions.XDesktop(work)
+    desk.kind = "x11-xembed"
+    with desk:
+        record = os.path.join(work, "items")
+        watcher = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(HERE, "..", "e2e", "fake_sni_watcher.py"), record,
+             "--no-host"], env=desk.env, stdout=subprocess.PIPE, text=True)
+        try:
+            if watcher.stdout.readline().strip() != "ready":
+                raise Failure("the watcher did not start")
+            screen = X11Screen(desk.env)
+            p = Program(desk, exe, ["/m"])
+            try:
+                poll("the dialog despite /m: no host", lambda: screen.window(p), timeout=5)
+            finally:
+                p.stop()
+        finally:
+            watcher.terminate()
+            watcher.wait()
+
+
+def scenario_host_dies_mid_menu(exe, work):
+    """The panel dies while the icon's menu is open on it: the program goes
+    on and its hidden dialog comes back."""
+    desk = sessions.XDesktop(work)
+    desk.kind = "x11-sni"
+    with desk:
+        desk.start_panel("xfce4-panel")
+        screen = X11Screen(desk.env)
+        p = Program(desk, exe, ["/m"])
+        try:
+            bus = Bus(desk.env["DBUS_SESSION_BUS_ADDRESS"])
+            poll("the item", lambda: bus.items_of(p.pid), timeout=10)
+            time.sleep(HOLD)
+            subprocess.run(["xdotool", "mousemove", "1265", "15", "click", "3"], env=desk.env)
+            time.sleep(0.5)
+            desk.end("panel", signal.SIGKILL)
+            poll("the dialog back when the host died", lambda: screen.window(p), timeout=5)
+            if not p.running():
+                raise Failure("the program ended with its host")
+        finally:
+            p.stop()
+
+
+def sway_desktop(work):
+    if not shutil.which("sway") or not shutil.which("waybar"):
+        print("sway or waybar is not installed")
+        sys.exit(SKIP)
+    desk = sessions.SwayDesktop(work)
+    desk.kind = "wayland"
+    return desk
+
+
+def waybar_restart(desk):
+    def restart(stop):
+        if stop:
+            desk.stop_waybar()
+        else:
+            desk.start_waybar()
+    return restart
+
+
+def scenario_waybar(exe, work):
+    """waybar's tray under sway, the program a native Wayland client: the
+    round on a status-notifier host, keyboard use, the countdown."""
+    desk = sway_desktop(work)
+    with desk:
+        desk.start_waybar()
+        screen = SwayScreen(desk.env)
+        p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"),
+                    env_extra=WAYLAND)
+        try:
+            bus, item = check_status_notifier_round(desk, screen, p, waybar_restart(desk))
+            bus.activate(item)
+            dialog = poll("the dialog", lambda: screen.window(p), timeout=5)
+            check_fixed_size(screen, dialog)
+            time.sleep(0.3)
+            desk.screenshot(os.path.join(shots_folder(), "waybar.png"))
+            check_keyboard(screen, p, dialog)
+            exit_from_menu(bus, item, p)
+        finally:
+            p.stop()
+        check_running_countdown(desk, screen, exe, env_extra=WAYLAND)
+
+
+WAYLAND = {"QT_QPA_PLATFORM": "wayland"}
+
+
+def check_fixed_size(screen, dialog):
+    x, y, w, h = screen.geometry(dialog)
+    if w < 300 or h < 300:
+        raise Failure(f"the dialog maps at only {w}x{h}")
+    if not dialog.get("floating") and dialog.get("type") != "floating_con":
+        raise Failure("the fixed-size dialog was tiled instead of floating")
+
+
+def check_keyboard(screen, program, dialog):
+    """Seconds typed and the start button pressed, all by keyboard: the
+    countdown runs and ends with the stored message."""
+    keys = [["-M", "alt", "p", "-m", "alt"],  # "Play a Sound..." on, and the focus there
+            ["-M", "alt", "p", "-m", "alt"],  # and off again
+            ["-M", "shift", "-k", "Tab", "-m", "shift"],  # back to the seconds
+            ["2"],
+            ["-M", "alt", "s", "-m", "alt"]]  # "Start Timer"
+    screen.press(dialog, "Home")
+    for key in keys:
+        subprocess.run(["wtype", *key], env=screen.env, capture_output=True)
+        time.sleep(0.1)
+    check_message_box(screen, program, "Done by keyboard")
+
+
+def scenario_waybar_late_host(exe, work):
+    """sway without a bar first, then waybar: the dialog shows despite /m,
+    close minimises, the late host gets the icon and the menu works."""
+    desk = sway_desktop(work)
+    with desk:
+        screen = SwayScreen(desk.env)
+        p = Program(desk, exe, ["/m"], env_extra=WAYLAND)
+        try:
+            dialog = poll("the dialog despite /m, with no tray", lambda: screen.window(p), timeout=5)
+            screen.close(dialog)
+            time.sleep(0.5)
+            if not screen.window(p):
+                raise Failure("the close box hid the dialog with no tray to bring it back")
+            desk.start_waybar()
+            bus = Bus(desk.env["DBUS_SESSION_BUS_ADDRESS"])
+            item = poll("the item registered with the late host", lambda: bus.items_of(p.pid),
+                        timeout=10)[0]
+            time.sleep(SETTLE)
+            if [label for _, label in bus.menu(item) or []] != ["Restore", "Exit"]:
+                raise Failure("the late icon has no menu with Restore and Exit")
+            screen.close(screen.window(p))
+            wait_hidden(screen, p, "the close box to hide the dialog once the bar is there")
+            bus.choose(item, "Restore")
+            poll("the dialog after Restore", lambda: screen.window(p), timeout=5)
+            exit_from_menu(bus, item, p)
+        finally:
+            p.stop()
+
+
+def scenario_sway_no_tray(exe, work):
+    """sway without any bar: nothing is lost, the countdown runs to its
+    message, Escape ends the program."""
+    desk = sway_desktop(work)
+    with desk:
+        screen = SwayScreen(desk.env)
+        check_running_countdown(desk, screen, exe, env_extra=WAYLAND)
+        p = Program(desk, exe, ["/m"], env_extra=WAYLAND)
+        try:
+            dialog = poll("the dialog despite /m, with no tray", lambda: screen.window(p), timeout=5)
+            screen.close(dialog)
+            poll("the profile saved on close", lambda: os.path.exists(p.profile_path) and
+                 "Version=1.1" in p.profile(), timeout=5)
+            time.sleep(0.3)
+            dialog = screen.window(p)
+            if not dialog:
+                raise Failure("the close box hid the dialog with no tray to bring it back")
+            screen.press(dialog, "Escape")
+            if p.wait_exit() != 0:
+                raise Failure("Escape did not end the program with 0")
+        finally:
+            p.stop()
+
+
+def placement_record(left, top, width=445, height=482):
+    """A window placement as the profile stores it (11 little-endian 32-bit
+    fields), in the profile's escaped text form."""
+    import struct
+    data = struct.pack("<11i", 44, 0, 1, -1, -1, -1, -1, left, top, left + width, top + height)
+    return "@ByteArray(" + "".join(f"\\x{b:02x}" for b in data) + ")"
+
+
+def scenario_xwayland(exe, work):
+    """Under XWayland the program knows where its window is and stores it; a
+    native Wayland run afterwards, which cannot know, keeps that placement.
+    (sway centres every floating window it maps, X11 ones too, and ignores
+    their moves: a stored place cannot be honoured there.)"""
+    desk = sway_desktop(work)
+    with desk:
+        desk.start_waybar()
+        screen = SwayScreen(desk.env)
+        bus = Bus(desk.env["DBUS_SESSION_BUS_ADDRESS"])
+        xcb = {"QT_QPA_PLATFORM": "xcb", "DISPLAY": desk.xwayland_display()}
+        home = tempfile.mkdtemp(prefix="velkin-home-", dir=work)
+        stored = placement_record(120, 160)
+        p = Program(desk, exe, profile=profile_text(extra=[f"WindowPos={stored}"]), home=home,
+                    env_extra=xcb)
+        try:
+            dialog = poll("the dialog under XWayland", lambda: screen.window(p), timeout=10)
+            print("XWayland: the dialog at %d,%d, %dx%d" % screen.geometry(dialog))
+            check_fixed_size(screen, dialog)
+            item = poll("the item on waybar", lambda: bus.items_of(p.pid), timeout=10)[0]
+            exit_from_menu(bus, item, p)
+            saved = p.window_pos()
+            if not saved or saved == stored:
+                raise Failure(f"the XWayland run stored {saved!r}, not where its window was")
+        finally:
+            p.stop()
+        p = Program(desk, exe, home=home, env_extra=WAYLAND)
+        try:
+            dialog = poll("the dialog under Wayland", lambda: screen.window(p), timeout=10)
+            screen.close(dialog)
+            wait_hidden(screen, p, "the close box")
+            item = poll("the item", lambda: bus.items_of(p.pid), timeout=10)[0]
+            exit_from_menu(bus, item, p)
+            if p.window_pos() != saved:
+                raise Failure(f"the Wayland run replaced the placement {saved} by {p.window_pos()}")
+        finally:
+            p.stop()
+
+
+def scenario_host_registers_twice(exe, work):
+    """A second bar starts: it takes the watcher over from the first, and the
+    icon must be registered with it anew; when that bar goes, the first one's
+    watcher comes back, and the icon with it."""
+    desk = sway_desktop(work)
+    with desk:
+        desk.start_waybar()
+        screen = SwayScreen(desk.env)
+        bus = Bus(desk.env["DBUS_SESSION_BUS_ADDRESS"])
+        p = Program(desk, exe, ["/m"], env_extra=WAYLAND)
+        try:
+            poll("the item", lambda: bus.items_of(p.pid), timeout=10)
+            time.sleep(HOLD)
+            second = desk.spawn("waybar-2", ["waybar", "-c", os.path.join(work, "waybar.json")])
+            poll("the second bar's watcher", lambda: bus.owner_pid(sni.WATCHER) == second.pid,
+                 timeout=10)
+            poll("the item registered with the second bar's watcher",
+                 lambda: len(bus.items_of(p.pid)) == 1, timeout=10)
+            if screen.window(p):
+                raise Failure("the dialog showed though a host is there")
+            # The first bar takes its watcher back and the icon follows it.
+            desk.stop_waybar("waybar-2")
+            poll("the first bar's watcher again",
+                 lambda: bus.owner_pid(sni.WATCHER) == desk.processes["waybar"].pid, timeout=10)
+            item = poll("the item registered with it again", lambda: bus.items_of(p.pid),
+                        timeout=10)[0]
+            time.sleep(SETTLE)
+            if screen.window(p):
+                raise Failure("the dialog showed though a host is there")
+            exit_from_menu(bus, item, p)
+        finally:
+            p.stop()
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
+        sys.exit(__doc__)
+    exe, name = os.path.abspath(sys.argv[1]), sys.argv[2]
+    if name in SWAY_SCENARIOS:
+        alarm = os.path.join(os.path.dirname(exe), "alarm.wav")
+        files = [exe, os.path.abspath(__file__), os.path.join(HERE, "sessions.py"),
+                 os.path.join(HERE, "sni.py")] + ([alarm] if os.path.exists(alarm) else [])
+        status = sessions.as_session_user([sys.executable, os.path.abspath(__file__), exe, name],
+                                          files, collect="shots")
+        if status is not None:
+            sys.exit(status)
+    work = tempfile.mkdtemp(prefix=f"velkin-{name}-",
+                            dir=os.environ.get("VELKIN_DESKTOP_WORK"))
+    try:
+        SCENARIOS[name](exe, work)
+    except Failure as failure:
+        print("FAILED:", failure)
+        for log in sorted(os.listdir(work)):
+            if log.endswith(".log"):
+                with open(os.path.join(work, log), errors="replace") as f:
+                    tail = f.read()[-1500:]
+                print(f"--- {log} ---\n{tail}")
+        sys.exit(1)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok")
+
+
+SCENARIOS = {
+    "xfce4-panel": scenario_xfce4_panel,
+    "trayer": scenario_trayer,
+    "x11-no-tray": scenario_x11_no_tray,
+    "no-session-bus": scenario_no_session_bus,
+    "watcher-without-host": scenario_watcher_without_host,
+    "host-dies-mid-menu": scenario_host_dies_mid_menu,
+    "waybar": scenario_waybar,
+    "waybar-late-host": scenario_waybar_late_host,
+    "sway-no-tray": scenario_sway_no_tray,
+    "xwayland": scenario_xwayland,
+    "host-registers-twice": scenario_host_registers_twice,
+}
+SWAY_SCENARIOS = {"waybar", "waybar-late-host", "sway-no-tray", "xwayland",
+                  "host-registers-twice"}
+
+if __name__ == "__main__":
+    main()
