@@ -25,10 +25,22 @@ class Failure(Exception):
     pass
 
 
+def pump():
+    """Lets the accessibility client take in the events that keep its cache
+    of names and states current."""
+    if "pyatspi" not in sys.modules:
+        return
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def poll(what, condition, timeout=10.0, step=0.05):
     """The condition's first true value within the deadline."""
     deadline = time.monotonic() + timeout
     while True:
+        pump()
         value = condition()
         if value:
             return value
