@@ -69,6 +69,7 @@ class Desktop:
         self.env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
                         XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
         self.processes = {}
+        self.bus = False  # a session bus of its own
 
     def spawn(self, name, args, env=None, **kwargs):
         log = open(os.path.join(self.work, name + ".log"), "w")
@@ -103,6 +104,7 @@ class Desktop:
                                 f"--print-address={out.fileno()}"], pass_fds=(out.fileno(),))
         address = poll("the session bus", lambda: open(address_file).readline().strip())
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.bus = True
 
     def stop(self):
         for name in reversed(list(self.processes)):

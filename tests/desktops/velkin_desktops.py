@@ -128,17 +128,9 @@ class X11Screen:
                 return w
         return None
 
-    def geometry(self, w):
-        info = self._run("xwininfo", "-id", str(w))
-        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
-        return get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), \
-            get("Height")
-
     def close(self, w):
-        # Alt+F4 as the user presses it; the window manager turns it into a close.
-        self._run("xdotool", "windowactivate", "--sync", str(w))
-        time.sleep(0.1)
-        self._run("xdotool", "key", "alt+F4")
+        # What the close box asks the window manager for (_NET_CLOSE_WINDOW).
+        self._run("wmctrl", "-i", "-c", hex(w))
 
     def press(self, w, key):
         self._run("xdotool", "windowactivate", "--sync", str(w))
@@ -197,10 +189,6 @@ class SwayScreen:
         self._focus(node)
         subprocess.run(["wtype", "-k", key], env=self.env, capture_output=True)
 
-    def type_text(self, node, text):
-        self._focus(node)
-        subprocess.run(["wtype", text], env=self.env, capture_output=True)
-
     def unminimise(self, node):
         self._focus(node)
 
@@ -211,7 +199,7 @@ def wait_hidden(screen, program, what):
     poll(what, lambda: not screen.window(program), timeout=5)
 
 
-def check_message_box(screen, program, text):
+def check_message_box(screen, program):
     """The countdown's message box shows; Enter dismisses it and the program
     goes on."""
     box = poll("the message box", lambda: screen.window(program, "Velkin"), timeout=15)
@@ -273,31 +261,31 @@ def check_running_countdown(desktop, screen, exe, env_extra=None):
     p = Program(desktop, exe, ["/m"], profile=profile_text(stop_in=4, message="Tea is ready"),
                 env_extra=env_extra)
     try:
-        check_message_box(screen, p, "Tea is ready")
+        check_message_box(screen, p)
     finally:
         p.stop()
 
 
 def check_no_tray_round(desktop, screen, exe, start_host):
     """No notification area: "/m" shows the dialog, the close box minimises
-    it and saves, a host that starts later docks the icon and the close box
-    hides again."""
+    it and saves its place, a host that starts later takes the icon and the
+    close box hides again."""
     p = Program(desktop, exe, ["/m"], profile=profile_text(extra=['Msg="kept"']))
     try:
         dialog = poll("the dialog despite /m, with no tray", lambda: screen.window(p), timeout=5)
         screen.close(dialog)
         poll("the minimised dialog", lambda: screen.minimised(p), timeout=5)
-        poll("the profile saved on close", lambda: "Version=1.1" in p.profile(), timeout=5)
+        # Saved before the minimise: the window's normal place.
+        poll("the place saved on close", lambda: p.window_pos(), timeout=5)
         time.sleep(0.3)
         if not p.running():
             raise Failure("the close box ended the program")
         screen.unminimise(screen.minimised(p))
         start_host()
-        if desktop.kind == "x11-xembed":
-            poll("the icon docked in the late tray", lambda: docked_icon(desktop, p), timeout=10)
-        else:
-            bus = Bus(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
-            poll("the item registered with the late host", lambda: bus.items_of(p.pid), timeout=10)
+        bus = Bus(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
+        # xfce4-panel offers both kinds; the one there first may take it.
+        poll("the icon in the late tray",
+             lambda: docked_icon(desktop, p) or (desktop.bus and bus.items_of(p.pid)), timeout=10)
         time.sleep(SETTLE)
         dialog = poll("the dialog", lambda: screen.window(p), timeout=5)
         screen.close(dialog)
@@ -331,7 +319,6 @@ def shots_folder():
 def scenario_xfce4_panel(exe, work):
     """xfce4-panel's systray plugin as status-notifier host under X11."""
     desk = sessions.XDesktop(work)
-    desk.kind = "x11-sni"
     with desk:
         desk.start_panel("xfce4-panel")
         screen = X11Screen(desk.env)
@@ -368,7 +355,6 @@ def scenario_trayer(exe, work):
     """trayer, XEmbed only: close hides, the tray going away brings the
     hidden dialog back, the new tray takes the icon."""
     desk = sessions.XDesktop(work)
-    desk.kind = "x11-xembed"
     with desk:
         desk.start_panel("trayer")
         screen = X11Screen(desk.env)
@@ -390,12 +376,12 @@ def scenario_trayer(exe, work):
 
 
 def scenario_x11_no_tray(exe, work):
-    """X11 with a window manager and no notification area at all."""
+    """X11 with a window manager and no notification area at all; then
+    xfce4-panel starts."""
     desk = sessions.XDesktop(work)
-    desk.kind = "x11-xembed"
     with desk:
         screen = X11Screen(desk.env)
-        check_no_tray_round(desk, screen, exe, lambda: desk.start_panel("trayer"))
+        check_no_tray_round(desk, screen, exe, lambda: desk.start_panel("xfce4-panel"))
         desk.stop_panel()
         check_running_countdown(desk, screen, exe)
 
@@ -404,7 +390,6 @@ def scenario_no_session_bus(exe, work):
     """No D-Bus session at all: the XEmbed tray still takes the icon; without
     a tray the dialog still shows."""
     desk = sessions.XDesktop(work, bus=False)
-    desk.kind = "x11-xembed"
     with desk:
         screen = X11Screen(desk.env)
         check_no_tray_round(desk, screen, exe, lambda: desk.start_panel("trayer"))
@@ -413,7 +398,6 @@ def scenario_no_session_bus(exe, work):
 def scenario_watcher_without_host(exe, work):
     """A status-notifier watcher with no host behind it counts as no tray."""
     desk = sessions.XDesktop(work)
-    desk.kind = "x11-xembed"
     with desk:
         record = os.path.join(work, "items")
         watcher = subprocess.Popen(
@@ -437,7 +421,6 @@ def scenario_host_dies_mid_menu(exe, work):
     """The panel dies while the icon's menu is open on it: the program goes
     on and its hidden dialog comes back."""
     desk = sessions.XDesktop(work)
-    desk.kind = "x11-sni"
     with desk:
         desk.start_panel("xfce4-panel")
         screen = X11Screen(desk.env)
@@ -461,7 +444,6 @@ def sway_desktop(work):
         print("sway or waybar is not installed")
         sys.exit(SKIP)
     desk = sessions.SwayDesktop(work)
-    desk.kind = "wayland"
     return desk
 
 
@@ -520,7 +502,7 @@ def check_keyboard(screen, program, dialog):
     for key in keys:
         subprocess.run(["wtype", *key], env=screen.env, capture_output=True)
         time.sleep(0.1)
-    check_message_box(screen, program, "Done by keyboard")
+    check_message_box(screen, program)
 
 
 def scenario_waybar_late_host(exe, work):
