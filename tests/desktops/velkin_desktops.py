@@ -469,6 +469,9 @@ def scenario_waybar(exe, work):
             bus, item = check_status_notifier_round(desk, screen, p, waybar_restart(desk))
             bus.activate(item)
             dialog = poll("the dialog", lambda: screen.window(p), timeout=5)
+            time.sleep(0.3)
+            # Raised and focused only as far as the compositor lets a client.
+            print("Wayland: focused after the activation:", screen.window(p).get("focused"))
             check_fixed_size(screen, dialog)
             time.sleep(0.3)
             desk.screenshot(os.path.join(shots_folder(), "waybar.png"))
