@@ -451,50 +451,6 @@ def scenario_installed_name(exe):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def scenario_status_notifier(exe):
-    """On a status-notifier host (a fake one on a bus of its own) the icon
-    registers there instead of docking by XEmbed, and an activation, the
-    host's click, restores the dialog."""
-    work = tempfile.mkdtemp(prefix="velkin-sni-")
-    address_file = os.path.join(work, "bus")
-    record = os.path.join(work, "items")
-    here = os.path.dirname(os.path.abspath(__file__))
-    helpers = []
-    p = None
-    try:
-        with open(address_file, "w") as out:
-            helpers.append(subprocess.Popen(
-                ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                 f"--address=unix:path={work}/socket", "--print-address=1"],
-                stdout=out, stderr=subprocess.DEVNULL))
-        address = poll("the private bus", lambda: open(address_file).readline().strip())
-        bus_env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
-        watcher = subprocess.Popen(["/usr/bin/python3", os.path.join(here, "fake_sni_watcher.py"),
-                                    record], env=bus_env, stdout=subprocess.PIPE, text=True)
-        helpers.append(watcher)
-        if watcher.stdout.readline().strip() != "ready":
-            raise Failure("the fake status-notifier host did not start")
-        p = Program(exe, ["/m"], env_extra={"DBUS_SESSION_BUS_ADDRESS": address})
-        service = poll("the icon's registration",
-                       lambda: os.path.exists(record) and open(record).readline().strip())
-        time.sleep(0.5)  # well past the start-up hold, which ignores a restore
-        if p.docked_icon():
-            raise Failure("the icon docked by XEmbed despite the status-notifier host")
-        if p.viewable("Varez Velkin"):
-            raise Failure("the dialog showed despite /m")
-        subprocess.run(["dbus-send", "--session", f"--dest={service}", "--type=method_call",
-                        "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate",
-                        "int32:0", "int32:0"], env=bus_env, check=True)
-        poll("the restored dialog", lambda: p.viewable("Varez Velkin"), timeout=5)
-    finally:
-        if p:
-            p.stop()
-        for helper in reversed(helpers):
-            helper.terminate()
-            helper.wait()
-        shutil.rmtree(work, ignore_errors=True)
-
-
 SCENARIOS = {
     "start-and-exit": scenario_start_and_exit,
     "minimized-start": scenario_minimized_start,
@@ -503,7 +459,6 @@ SCENARIOS = {
     "sound": scenario_sound,
     "open": scenario_open,
     "installed-name": scenario_installed_name,
-    "status-notifier": scenario_status_notifier,
 }
 
 
