@@ -3,7 +3,8 @@
 SIGKILL, a full or read-only disk and two instances at once, and the faults a
 desktop throws at it (tray host restarts, no sound server, a hostile run text).
 
-Usage: velkin_reliability.py --exe VELKIN --dump PROFILE_DUMP --shim SHIM.so SCENARIO [COUNT]
+Usage: velkin_reliability.py --exe VELKIN --dump PROFILE_DUMP --shim SHIM.so [--ping PING]
+                             SCENARIO [COUNT]
 
 Each run starts its own display, tray host, sound server and D-Bus session
 through scripts/desktop-session.sh, so it disturbs no other test. Exits 77
@@ -116,7 +117,9 @@ def profile_text(settings, stop_date=None):
     lines.append("[Settings]")
     for key, value in settings.items():
         key = key.replace(" ", "%20")
-        lines.append(f"{key}={value if isinstance(value, int) else e2e.ini_text(value)}")
+        # A line end inside a text is written as the format's escape.
+        text = value if isinstance(value, int) else e2e.ini_text(value).replace("\n", "\\n")
+        lines.append(f"{key}={text}")
     return "\n".join(lines) + "\n"
 
 
@@ -634,6 +637,91 @@ def scenario_run_text(args, desktop, _count=None):
         shutil.rmtree(work, ignore_errors=True)
 
 
+# --- alerts that must never freeze the dialog --------------------------------------
+
+FREEZE_GOAL_MS = 100
+
+
+def freeze_cases(work):
+    """(name, settings) for each hostile alert: sounds that never end or
+    cannot be read, run texts that look like options or are huge, a huge
+    message. Each runs once when the countdown finishes."""
+    fifo = os.path.join(work, "sound.fifo")
+    os.mkfifo(fifo)
+    big = os.path.join(work, "huge.wav")
+    with open(big, "wb") as f:
+        f.truncate(1 << 30)  # 1 GB, sparse
+    quiet = {"Version": "1.1", "EnableSound": 0, "EnableMsg": 0, "EnableLink": 0}
+    long_message = ("Tea is ready, \"quoted\" ümlaut € " * 2100)[:65536]
+    cases = [(f"sound {what}", dict(quiet, EnableSound=1, Sound=path))
+             for what, path in (("a FIFO nobody writes", fifo), ("/dev/zero", "/dev/zero"),
+                                ("a 1 GB file", big))]
+    cases += [(f"run text {what}", dict(quiet, EnableLink=1, Run=text))
+              for what, text in (("-x", "-x"), ("--help", "--help"), ("-x:y", "-x:y"),
+                                 ("with newlines", "/usr/bin/true\n--help\nmore"),
+                                 ("of 64 KB", "/tmp/" + "a" * 65531))]
+    cases.append(("a message of 64 KB", dict(quiet, EnableMsg=1, Msg=long_message)))
+    return cases
+
+
+def scenario_alert_freeze(args, desktop, _count=None):
+    """Each hostile alert fires as a countdown finishes, while the dialog is
+    pinged from outside every 5 ms: the longest time it does not answer is
+    printed for each. No run text may reach the desktop's opener as an
+    option. A path on a dead mount is not tried: it needs an NFS or FUSE
+    server that stops answering, which this machine cannot make."""
+    if not args.ping:
+        print("no ping helper")
+        sys.exit(SKIP)
+    work = tempfile.mkdtemp(prefix="velkin-rel-freeze-")
+    record = os.path.join(work, "opened.jsonl")
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    with open(os.path.join(bin_dir, "xdg-open"), "w") as f:
+        f.write("#!/usr/bin/python3\nimport json, sys\n"
+                f"open({record!r}, 'a').write(json.dumps(sys.argv[1:]) + '\\n')\n")
+    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+    failures, worst = [], 0.0
+    try:
+        for name, settings in freeze_cases(work):
+            if os.path.exists(record):
+                os.unlink(record)
+            home = make_home(profile_text(settings, FINISHED_REPEAT))
+            p = HomeProgram(args.exe, home, env_extra={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
+            try:
+                dialog = dialog_of(p)
+                # The countdown finishes a second after the start.
+                out = run(args.ping, str(dialog), "3")
+                figures = dict(zip(out.split()[::2], out.split()[1::2]))
+                longest = float(figures.get("longest_ms", "inf"))
+                alive = p.process.poll() is None
+            finally:
+                p.kill()
+                shutil.rmtree(home, ignore_errors=True)
+            opened = []
+            if os.path.exists(record):
+                with open(record) as f:
+                    opened = [json.loads(line) for line in f]
+            worst = max(worst, longest)
+            note = f"; opener got {[a[0][:40] for a in opened]}" if "run text" in name else ""
+            print(f"{name}: longest time without an answer {longest:.0f} ms over "
+                  f"{figures.get('pings')} pings{note}")
+            if not alive or figures.get("window_gone") == "1":
+                failures.append(f"{name}: the program ended")
+            if longest > 1000:
+                failures.append(f"{name}: the dialog did not answer for {longest:.0f} ms")
+            options = [a for a in opened if any(arg.startswith("-") for arg in a)]
+            if options:
+                failures.append(f"{name}: the opener got an option: {options}")
+        print(f"longest time without an answer over all: {worst:.0f} ms "
+              f"(goal {FREEZE_GOAL_MS} ms: {'met' if worst < FREEZE_GOAL_MS else 'missed'}); "
+              "a path on a dead mount: not tried (no NFS or FUSE server to stop here)")
+        if failures:
+            raise Failure("; ".join(failures))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 # --- one full run under memcheck -------------------------------------------------
 
 MEMCHECK_ERRORS = re.compile(r"^==\d+== (Invalid (read|write|free)|Mismatched free|Conditional jump"
@@ -761,6 +849,7 @@ SCENARIOS = {
     "run-text": scenario_run_text,
     "memcheck": scenario_memcheck,
     "left-lock": scenario_left_lock,
+    "alert-freeze": scenario_alert_freeze,
 }
 
 
@@ -769,6 +858,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--dump", required=True)
     parser.add_argument("--shim", required=True)
+    parser.add_argument("--ping", help="velkin_dialog_ping, for alert-freeze")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     parser.add_argument("count", nargs="?")
     args = parser.parse_args()
