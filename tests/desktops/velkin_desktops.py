@@ -132,10 +132,13 @@ class X11Screen:
         # What the close box asks the window manager for (_NET_CLOSE_WINDOW).
         self._run("wmctrl", "-i", "-c", hex(w))
 
-    def press(self, w, key):
+    def press(self, w, *keys):
+        """Keys as xdotool names them ("Return", "alt+s"), one after another."""
         self._run("xdotool", "windowactivate", "--sync", str(w))
         time.sleep(0.1)
-        self._run("xdotool", "key", key)
+        for key in keys:
+            self._run("xdotool", "key", key)
+            time.sleep(0.1)
 
     def unminimise(self, w):
         # What a click on its taskbar button does.
@@ -185,9 +188,16 @@ class SwayScreen:
     def close(self, node):
         quiet("swaymsg", f"[con_id={node['id']}] kill", env=self.env)
 
-    def press(self, node, key):
+    def press(self, node, *keys):
+        """Keys named as xdotool names them ("Return", "alt+s")."""
         self._focus(node)
-        subprocess.run(["wtype", "-k", key], env=self.env, capture_output=True)
+        for key in keys:
+            *modifiers, name = key.split("+")
+            args = [a for m in modifiers for a in ("-M", m)]
+            args += ["-k", name] if len(name) > 1 else [name]
+            args += [a for m in modifiers for a in ("-m", m)]
+            subprocess.run(["wtype", *args], env=self.env, capture_output=True)
+            time.sleep(0.1)
 
     def unminimise(self, node):
         self._focus(node)
@@ -270,10 +280,11 @@ def check_no_tray_round(desktop, screen, exe, start_host):
     """No notification area: "/m" shows the dialog, the close box minimises
     it and saves its place, a host that starts later takes the icon and the
     close box hides again."""
-    p = Program(desktop, exe, ["/m"], profile=profile_text(extra=['Msg="kept"']))
+    p = Program(desktop, exe, ["/m"], profile=profile_text(message="Done by keyboard"))
     try:
         dialog = poll("the dialog despite /m, with no tray", lambda: screen.window(p), timeout=5)
-        screen.close(dialog)
+        check_keyboard(screen, p, dialog)
+        screen.close(screen.window(p))
         poll("the minimised dialog", lambda: screen.minimised(p), timeout=5)
         # Saved before the minimise: the window's normal place.
         poll("the place saved on close", lambda: p.window_pos(), timeout=5)
@@ -295,13 +306,17 @@ def check_no_tray_round(desktop, screen, exe, start_host):
 
 
 def docked_icon(desktop, program):
-    """The program's XEmbed icon window once a tray host has taken it in."""
+    """The program's XEmbed icon window once a tray host has taken it in: a
+    small window with a parent other than the root (a window manager's frame
+    holds the dialog)."""
     env = desktop.env
     for w in quiet("xdotool", "search", "--pid", str(program.pid), env=env).split():
         tree = quiet("xwininfo", "-id", w, "-tree", env=env)
         parent = re.search(r"Parent window id: (\S+) (.*)", tree)
+        info = quiet("xwininfo", "-id", w, env=env)
+        size = [int(n) for n in re.findall(r"(?:Width|Height): (\d+)", info)]
         if parent and "(the root window)" not in parent.group(2) and \
-                "Map State: IsViewable" in quiet("xwininfo", "-id", w, env=env):
+                "Map State: IsViewable" in info and size and max(size) <= 64:
             return int(w)
     return None
 
@@ -322,7 +337,7 @@ def scenario_xfce4_panel(exe, work):
     with desk:
         desk.start_panel("xfce4-panel")
         screen = X11Screen(desk.env)
-        p = Program(desk, exe, ["/m"])
+        p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"))
         try:
             def restart(stop):
                 if stop:
@@ -332,6 +347,8 @@ def scenario_xfce4_panel(exe, work):
 
             bus, item = check_status_notifier_round(desk, screen, p, restart)
             take_xfce_menu_shot(desk, p)
+            bus.activate(item)
+            check_keyboard(screen, p, poll("the dialog", lambda: screen.window(p), timeout=5))
             exit_from_menu(bus, item, p)
         finally:
             p.stop()
@@ -358,7 +375,7 @@ def scenario_trayer(exe, work):
     with desk:
         desk.start_panel("trayer")
         screen = X11Screen(desk.env)
-        p = Program(desk, exe, ["/m"])
+        p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"))
         try:
             poll("the docked icon", lambda: docked_icon(desk, p))
             time.sleep(HOLD)
@@ -367,12 +384,43 @@ def scenario_trayer(exe, work):
             desk.stop_panel()
             poll("the dialog back when the tray went", lambda: screen.window(p), timeout=5)
             desk.start_panel("trayer")
-            poll("the icon in the new tray", lambda: docked_icon(desk, p), timeout=10)
+            icon = poll("the icon in the new tray", lambda: docked_icon(desk, p), timeout=10)
+            time.sleep(SETTLE)
             screen.close(screen.window(p))
             wait_hidden(screen, p, "the close box to hide the dialog")
+            choose_from_tray_menu(desk, icon, 0)  # Restore
+            dialog = poll("the dialog after Restore", lambda: screen.window(p), timeout=5)
+            check_keyboard(screen, p, dialog)
+            choose_from_tray_menu(desk, icon, 1)  # Exit
+            if p.wait_exit() != 0:
+                raise Failure("Exit did not end the program with 0")
         finally:
             p.stop()
         check_running_countdown(desk, screen, exe)
+
+
+def choose_from_tray_menu(desk, icon, index, count=2):
+    """A right click on the docked icon, then a click on the menu's item."""
+    env = desk.env
+
+    def popups():
+        found = set()
+        for w in quiet("xdotool", "search", "--onlyvisible", "--name", "", env=env).split():
+            attrs = quiet("xwininfo", "-id", w, env=env)
+            if "Map State: IsViewable" in attrs and "Override Redirect State: yes" in attrs:
+                found.add(w)
+        return found
+
+    before = popups()
+    quiet("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3", env=env)
+    menu = poll("the tray menu", lambda: next(iter(popups() - before), None), timeout=5)
+    info = quiet("xwininfo", "-id", menu, env=env)
+    x, y, w, h = (int(re.search(k + r":\s+(-?\d+)", info).group(1)) for k in
+                  ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+    row = h / count
+    quiet("xdotool", "mousemove", str(x + w // 2), str(int(y + row * index + row / 2)), env=env)
+    time.sleep(0.15)
+    quiet("xdotool", "click", "1", env=env)
 
 
 def scenario_x11_no_tray(exe, work):
@@ -496,15 +544,9 @@ def check_fixed_size(screen, dialog):
 def check_keyboard(screen, program, dialog):
     """Seconds typed and the start button pressed, all by keyboard: the
     countdown runs and ends with the stored message."""
-    keys = [["-M", "alt", "p", "-m", "alt"],  # "Play a Sound..." on, and the focus there
-            ["-M", "alt", "p", "-m", "alt"],  # and off again
-            ["-M", "shift", "-k", "Tab", "-m", "shift"],  # back to the seconds
-            ["2"],
-            ["-M", "alt", "s", "-m", "alt"]]  # "Start Timer"
-    screen.press(dialog, "Home")
-    for key in keys:
-        subprocess.run(["wtype", *key], env=screen.env, capture_output=True)
-        time.sleep(0.1)
+    screen.press(dialog, "alt+p", "alt+p",  # "Play a Sound..." on and off: the focus is there
+                 "shift+Tab", "2",  # back to the seconds, which the Tab selected
+                 "alt+s")  # "Start Timer"
     check_message_box(screen, program)
 
 
@@ -544,12 +586,15 @@ def scenario_sway_no_tray(exe, work):
     with desk:
         screen = SwayScreen(desk.env)
         check_running_countdown(desk, screen, exe, env_extra=WAYLAND)
-        p = Program(desk, exe, ["/m"], env_extra=WAYLAND)
+        p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"),
+                    env_extra=WAYLAND)
         try:
             dialog = poll("the dialog despite /m, with no tray", lambda: screen.window(p), timeout=5)
-            screen.close(dialog)
-            poll("the profile saved on close", lambda: os.path.exists(p.profile_path) and
-                 "Version=1.1" in p.profile(), timeout=5)
+            check_keyboard(screen, p, dialog)
+            written = os.stat(p.profile_path).st_mtime_ns
+            screen.close(screen.window(p))
+            poll("the profile saved on close",
+                 lambda: os.stat(p.profile_path).st_mtime_ns != written, timeout=5)
             time.sleep(0.3)
             dialog = screen.window(p)
             if not dialog:
