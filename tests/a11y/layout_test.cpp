@@ -170,6 +170,29 @@ private slots:
         }
         QVERIFY2(touching.isEmpty(), qPrintable(touching.join(QStringLiteral("; "))));
     }
+
+    void focusShowsOnEveryTabStop() {
+        CountdownWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        std::vector<QWidget*> stops;
+        for (const Placed& p : Controls(window)) {
+            if ((p.widget->focusPolicy() & Qt::TabFocus) && p.widget->isEnabled())
+                stops.push_back(p.widget);
+        }
+        // Around the whole Tab chain by the key itself: a control looks
+        // different once Tab has brought the focus to it.
+        stops.front()->setFocus();
+        QStringList unseen;
+        for (std::size_t i = 1; i <= stops.size(); ++i) {
+            QWidget* next = stops[i % stops.size()];
+            const QImage before = next->grab().toImage();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_VERIFY_WITH_TIMEOUT(next->hasFocus(), 1000);
+            if (next->grab().toImage() == before) unseen << next->objectName();
+        }
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+    }
 };
 
 QTEST_MAIN(LayoutTest)

@@ -141,7 +141,18 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
+    QPalette startup_;
+
 private slots:
+    // What the desktop's colour scheme gave the program, before any test
+    // sets a palette of its own.
+    void initTestCase() {
+        startup_ = qApp->palette();
+        // Every colour counts as set: a palette with none set would put the
+        // platform's default back.
+        startup_.setResolveMask(~QPalette::ResolveMask(0));
+    }
+
     void init() { qApp->setPalette(QApplication::style()->standardPalette()); }
     void cleanupTestCase() { qApp->setPalette(QApplication::style()->standardPalette()); }
 
@@ -149,10 +160,14 @@ private slots:
         QTest::addColumn<QPalette>("palette");
         QTest::newRow("dark") << Dark();
         QTest::newRow("high contrast") << HighContrast();
+        if (qEnvironmentVariable("QT_QPA_PLATFORMTHEME") == QLatin1String("qt6ct"))
+            QTest::newRow("the desktop's scheme") << startup_;
     }
 
     void palettes() {
         QFETCH(QPalette, palette);
+        if (palette.color(QPalette::Window).lightness() > 128)
+            QSKIP("the desktop's scheme is not dark: is qt6ct installed?");
         {
             qApp->setPalette(palette);
             CountdownWindow window;
