@@ -17,7 +17,7 @@ export CXXFLAGS LDFLAGS
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVELKIN_BUILD_QT=ON -DVELKIN_BUILD_TESTS=OFF \
   -DVELKIN_HOMEPAGE="${VELKIN_HOMEPAGE:-}" >/dev/null
-cmake --build "$build"
+cmake --build "$build" >&2
 rm -rf "$build/packages"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build/packages" >/dev/null
 ls "$build/packages/"*.deb
