@@ -4,6 +4,8 @@
 # each. All targets run side by side; a slow target is split over several
 # workers that share one corpus. A crash does not end a worker: it is
 # counted, its input kept, and fuzzing goes on until the executions are done.
+# A release runs 10,000,000 of each: fuzz/run-long.sh 10000000 (the profile
+# file's target, a few hundred inputs a second per worker, takes hours).
 # Usage: fuzz/run-long.sh [RUNS [TARGET...]]
 #   (after: cmake --preset fuzz && cmake --build --preset fuzz); all targets
 #   of the build unless some are named.
@@ -26,7 +28,8 @@ fi
 workers_for() {
   case $1 in
     qt_profile_fuzz) echo $(( cores > 10 ? cores - 6 : 2 )) ;;
-    settings_load_fuzz | count_text_fuzz) echo 2 ;;
+    settings_load_fuzz) echo 4 ;;
+    count_text_fuzz) echo 2 ;;
     *) echo 1 ;;
   esac
 }
