@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "xembed_tray_selection.h"
+
 class QDBusServiceWatcher;
 
 // Which notification areas the desktop offers right now, and a signal when
@@ -33,8 +35,6 @@ private slots:
                                const QString& newOwner);
 
 private:
-    class XEmbedSelection;
-
     struct Areas {
         bool statusNotifierHost = false;
         bool xembedTray = false;
@@ -48,5 +48,5 @@ private:
     Areas reported_;
     QTimer settle_;
     QDBusServiceWatcher* serviceWatcher_ = nullptr;
-    std::unique_ptr<XEmbedSelection> xembed_;
+    std::unique_ptr<XEmbedTraySelection> xembed_;
 };
