@@ -399,8 +399,8 @@ def scenario_trayer(exe, work):
         check_running_countdown(desk, screen, exe)
 
 
-def choose_from_tray_menu(desk, icon, index, count=2):
-    """A right click on the docked icon, then a click on the menu's item."""
+def open_tray_menu(desk, icon):
+    """A right click on the docked icon; the menu's window."""
     env = desk.env
 
     def popups():
@@ -413,7 +413,13 @@ def choose_from_tray_menu(desk, icon, index, count=2):
 
     before = popups()
     quiet("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3", env=env)
-    menu = poll("the tray menu", lambda: next(iter(popups() - before), None), timeout=5)
+    return poll("the tray menu", lambda: next(iter(popups() - before), None), timeout=5)
+
+
+def choose_from_tray_menu(desk, icon, index, count=2):
+    """The tray menu opened, then a click on its item."""
+    env = desk.env
+    menu = open_tray_menu(desk, icon)
     info = quiet("xwininfo", "-id", menu, env=env)
     x, y, w, h = (int(re.search(k + r":\s+(-?\d+)", info).group(1)) for k in
                   ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
@@ -466,8 +472,25 @@ def scenario_watcher_without_host(exe, work):
 
 
 def scenario_host_dies_mid_menu(exe, work):
-    """The panel dies while the icon's menu is open on it: the program goes
-    on and its hidden dialog comes back."""
+    """The panel dies while the icon's menu is open on it (the panel's own on
+    xfce4-panel, the program's on trayer): the program goes on and its hidden
+    dialog comes back."""
+    desk = sessions.XDesktop(work)
+    with desk:
+        desk.start_panel("trayer")
+        screen = X11Screen(desk.env)
+        p = Program(desk, exe, ["/m"])
+        try:
+            icon = poll("the docked icon", lambda: docked_icon(desk, p))
+            time.sleep(HOLD)
+            open_tray_menu(desk, icon)
+            desk.end("panel", signal.SIGKILL)
+            poll("the dialog back when the tray died", lambda: screen.window(p), timeout=5)
+            time.sleep(0.5)
+            if not p.running():
+                raise Failure(f"the program ended with its tray ({p.process.returncode})")
+        finally:
+            p.stop()
     desk = sessions.XDesktop(work)
     with desk:
         desk.start_panel("xfce4-panel")
