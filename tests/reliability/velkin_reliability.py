@@ -664,12 +664,47 @@ def freeze_cases(work):
     return cases
 
 
+class DeadMount:
+    """A folder of a FUSE file system whose server is stopped: every access
+    below it waits, as on a network share whose server went away. Needs
+    bindfs and the right to mount (root here); `path` is None without."""
+
+    def __init__(self, work, sound):
+        self.path, self.server = None, None
+        self.source, self.mount = os.path.join(work, "share"), os.path.join(work, "mnt")
+        if os.geteuid() != 0 or not shutil.which("bindfs") or not os.path.exists("/dev/fuse"):
+            return
+        os.makedirs(self.source)
+        os.makedirs(self.mount)
+        shutil.copy(sound, self.source)
+        # In the foreground: its process is the file system's server.
+        self.server = subprocess.Popen(["bindfs", "-f", self.source, self.mount],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            poll("the FUSE mount", lambda: os.path.ismount(self.mount), timeout=5)
+        except Failure:
+            self.close()
+            return
+        self.path = os.path.join(self.mount, os.path.basename(sound))
+
+    def stop(self):
+        self.server.send_signal(signal.SIGSTOP)
+
+    def close(self):
+        if self.server:
+            self.server.send_signal(signal.SIGCONT)
+            subprocess.run(["fusermount3", "-u", self.mount], capture_output=True)
+            self.server.terminate()
+            self.server.wait()
+            self.server = None
+
+
 def scenario_alert_freeze(args, desktop, _count=None):
     """Each hostile alert fires as a countdown finishes, while the dialog is
     pinged from outside every 5 ms: the longest time it does not answer is
     printed for each. No run text may reach the desktop's opener as an
-    option. A path on a dead mount is not tried: it needs an NFS or FUSE
-    server that stops answering, which this machine cannot make."""
+    option. The sound on a dead mount is tried where a FUSE file system can
+    be mounted."""
     if not args.ping:
         print("no ping helper")
         sys.exit(SKIP)
@@ -682,10 +717,16 @@ def scenario_alert_freeze(args, desktop, _count=None):
                 f"open({record!r}, 'a').write(json.dumps(sys.argv[1:]) + '\\n')\n")
     os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
     failures, worst = [], 0.0
+    dead = DeadMount(work, os.path.join(os.path.dirname(args.exe), "alarm.wav"))
     try:
-        for name, settings in freeze_cases(work):
+        cases = freeze_cases(work)
+        if dead.path:
+            cases.append(("sound on a dead mount", dict(cases[0][1], Sound=dead.path)))
+        for name, settings in cases:
             if os.path.exists(record):
                 os.unlink(record)
+            if settings.get("Sound") == dead.path:
+                dead.stop()
             home = make_home(profile_text(settings, FINISHED_REPEAT))
             p = HomeProgram(args.exe, home, env_extra={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
             try:
@@ -713,12 +754,14 @@ def scenario_alert_freeze(args, desktop, _count=None):
             options = [a for a in opened if any(arg.startswith("-") for arg in a)]
             if options:
                 failures.append(f"{name}: the opener got an option: {options}")
+        if not dead.path:
+            print("a sound on a dead mount: not tried (no bindfs, or no right to mount)")
         print(f"longest time without an answer over all: {worst:.0f} ms "
-              f"(goal {FREEZE_GOAL_MS} ms: {'met' if worst < FREEZE_GOAL_MS else 'missed'}); "
-              "a path on a dead mount: not tried (no NFS or FUSE server to stop here)")
+              f"(goal {FREEZE_GOAL_MS} ms: {'met' if worst < FREEZE_GOAL_MS else 'missed'})")
         if failures:
             raise Failure("; ".join(failures))
     finally:
+        dead.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
