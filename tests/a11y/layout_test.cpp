@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "countdown_window.h"
+#include "qt_test_support.h"
 #include "resource.h"
 #include "ui/dialog_template.h"
 
@@ -169,6 +170,20 @@ private slots:
             }
         }
         QVERIFY2(touching.isEmpty(), qPrintable(touching.join(QStringLiteral("; "))));
+    }
+
+    void iconsAreDrawnFromAPictureOfTheirSize() {
+        // Window icons are 16 and 32 units; at this scale they take that many
+        // device pixels times the ratio, and a picture of just that size must
+        // be there, or the icon is blurred from another one.
+        const AppInfo app = TestAppInfo();
+        const qreal ratio = qApp->devicePixelRatio();
+        for (const int units : {16, 32}) {
+            const int pixels = qRound(units * ratio);
+            QVERIFY2(app.icon.availableSizes().contains(QSize(pixels, pixels)),
+                     qPrintable(QStringLiteral("no %1 px picture").arg(pixels)));
+            QCOMPARE(app.icon.pixmap(QSize(units, units), ratio).size(), QSize(pixels, pixels));
+        }
     }
 
     void focusShowsOnEveryTabStop() {
