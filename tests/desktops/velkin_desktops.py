@@ -450,7 +450,8 @@ def scenario_no_session_bus(exe, work):
 
 
 def scenario_watcher_without_host(exe, work):
-    """A status-notifier watcher with no host behind it counts as no tray."""
+    """A status-notifier watcher with no host behind it counts as no tray;
+    an XEmbed tray beside it takes the icon."""
     desk = sessions.XDesktop(work)
     with desk:
         record = os.path.join(work, "items")
@@ -464,6 +465,12 @@ def scenario_watcher_without_host(exe, work):
             p = Program(desk, exe, ["/m"])
             try:
                 poll("the dialog despite /m: no host", lambda: screen.window(p), timeout=5)
+                # An XEmbed tray then takes the icon, the watcher notwithstanding.
+                desk.start_panel("trayer")
+                poll("the icon docked in trayer", lambda: docked_icon(desk, p), timeout=10)
+                time.sleep(SETTLE)
+                screen.close(screen.window(p))
+                wait_hidden(screen, p, "the close box to hide the dialog")
             finally:
                 p.stop()
         finally:
