@@ -128,7 +128,9 @@ def scenario_walk(exe):
     buses = Buses(status_notifier=True)
     p = None
     try:
-        p = Program(exe, buses, profile="[Settings]\nVersion=1.1\nEnableSound=0\n")
+        # The "C" locale's pickers: the time is typed in its 24-hour form.
+        p = Program(exe, buses, profile="[Settings]\nVersion=1.1\nEnableSound=0\n",
+                    env_extra={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
         w = Walk(p, buses)
         x_window = poll("the dialog on the display", lambda: p.viewable(DIALOG))
         # Giving the new window the keyboard is the desktop's part.
