@@ -19,6 +19,7 @@ and keeps it up until interrupted.
 import glob
 import os
 import pwd
+import re
 import shutil
 import signal
 import subprocess
@@ -27,6 +28,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SINK = "desktop_sink"
 
 
 class Failure(Exception):
@@ -105,6 +107,37 @@ class Desktop:
         address = poll("the session bus", lambda: open(address_file).readline().strip())
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         self.bus = True
+
+    def start_sound(self):
+        """A sound server with one null sink, whose monitor can be recorded."""
+        socket = os.path.join(self.work, "pulse")
+        self.spawn("pulse", [
+            "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+            "--disable-shm=yes", "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}",
+            "-L", f"module-null-sink sink_name={SINK}", "-L", "module-always-sink"])
+        self.env["PULSE_SERVER"] = "unix:" + socket
+        poll("the sound server", lambda: quiet("pactl", "info", env=self.env))
+        quiet("pactl", "set-default-sink", SINK, env=self.env)
+
+    def record(self, seconds_before, until, seconds_after):
+        """The peak amplitude (0 to 1) on the sink while `until` is waited for."""
+        raw = os.path.join(self.work, "recording.raw")
+        with open(raw, "wb") as out:
+            recorder = subprocess.Popen(["parec", f"--device={SINK}.monitor", "--format=s16le",
+                                         "--rate=48000", "--channels=2"], env=self.env, stdout=out)
+        try:
+            time.sleep(seconds_before)  # the idle monitor loses the first moments
+            until()
+            time.sleep(seconds_after)
+        finally:
+            recorder.terminate()
+            recorder.wait()
+        stat = subprocess.run(["sox", "-t", "raw", "-r", "48000", "-e", "signed", "-b", "16", "-c",
+                               "2", raw, "-n", "stat"], capture_output=True, text=True)
+        peak = re.search(r"Maximum amplitude:\s+([\d.]+)", stat.stderr)
+        if not peak:
+            raise Failure("sox could not read the recording: " + stat.stderr)
+        return float(peak.group(1))
 
     def stop(self):
         for name in reversed(list(self.processes)):

@@ -44,7 +44,9 @@ def profile_text(stop_in=None, message=None, extra=None):
         lines += ["[StopDate]", "ButtonMode=2", "LoadDate=1", f"Hour={stop.hour}",
                   f"Minute={stop.minute}", f"Second={stop.second}", f"Year={stop.year}",
                   f"Month={stop.month}", f"Day={stop.day}", ""]
-    lines += ["[Settings]", "Version=1.1", "EnableSound=0"]
+    lines += ["[Settings]", "Version=1.1"]
+    if not any(line.startswith("EnableSound=") for line in extra or []):
+        lines.append("EnableSound=0")
     if message:
         lines += ["EnableMsg=1", f'Msg="{message}"']
     lines += extra or []
@@ -265,15 +267,28 @@ def exit_from_menu(bus, item, program):
         raise Failure("Exit saved no profile")
 
 
-def check_running_countdown(desktop, screen, exe, env_extra=None):
+def check_running_countdown(desktop, screen, exe, env_extra=None, sound=False):
     """A restart with a countdown still running: it goes on and ends with its
-    message."""
-    p = Program(desktop, exe, ["/m"], profile=profile_text(stop_in=4, message="Tea is ready"),
-                env_extra=env_extra)
+    message, and with its sound when asked for."""
+    programs = []
+
+    def start_and_wait():
+        programs.append(Program(desktop, exe, ["/m"], env_extra=env_extra, profile=profile_text(
+            stop_in=4, message="Tea is ready", extra=["EnableSound=1"] if sound else [])))
+        poll("the message box", lambda: screen.window(programs[0], "Velkin"), timeout=15)
+
     try:
-        check_message_box(screen, p)
+        if sound:
+            peak = desktop.record(1.5, start_and_wait, 2.5)
+            print(f"the finish's sound: peak amplitude {peak}")
+            if peak < 0.05:
+                raise Failure(f"the finish was silent (peak {peak})")
+        else:
+            start_and_wait()
+        check_message_box(screen, programs[0])
     finally:
-        p.stop()
+        for p in programs:
+            p.stop()
 
 
 def check_no_tray_round(desktop, screen, exe, start_host):
@@ -536,7 +551,8 @@ def waybar_restart(desk):
 
 def scenario_waybar(exe, work):
     """waybar's tray under sway, the program a native Wayland client: the
-    round on a status-notifier host, keyboard use, the countdown."""
+    round on a status-notifier host, keyboard use, the countdown with its
+    message and sound."""
     desk = sway_desktop(work)
     with desk:
         desk.start_waybar()
@@ -557,7 +573,8 @@ def scenario_waybar(exe, work):
             exit_from_menu(bus, item, p)
         finally:
             p.stop()
-        check_running_countdown(desk, screen, exe, env_extra=WAYLAND)
+        desk.start_sound()
+        check_running_countdown(desk, screen, exe, env_extra=WAYLAND, sound=True)
 
 
 WAYLAND = {"QT_QPA_PLATFORM": "wayland"}
