@@ -354,6 +354,9 @@ def main():
         desktop = XDesktop(work, window_manager=True)
         if kind in ("xfce", "trayer"):
             desktop.start_panel("xfce4-panel" if kind == "xfce" else "trayer")
+    # Held until sigwait takes them, so the desktop is always stopped (and
+    # only now: the desktop's processes would inherit the mask).
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM})
     for key in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS",
                 "XDG_RUNTIME_DIR"):
         if key in desktop.env:
