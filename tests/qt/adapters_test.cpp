@@ -58,6 +58,19 @@ private slots:
         }
         QCOMPARE(hints->cursorFlashTime(), flashTime);
     }
+    void caretSpellIsTimedOnlyWhileAWindowIsActive() {
+        // A program left in the tray must not wake to stop a blinking no one sees.
+        QVERIFY(!QGuiApplication::focusWindow());
+        const CaretBlinkLimit limit(std::chrono::seconds(10));
+        QVERIFY(!limit.Timing());
+        QLineEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        QVERIFY(limit.Timing());
+        edit.hide();
+        QTRY_VERIFY(!limit.Timing());
+        QVERIFY(limit.Blinking());
+    }
 
     void chooserShowsEveryFileUnderItsOneLabel() {
         QTemporaryDir dir;

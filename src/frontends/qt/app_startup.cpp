@@ -4,25 +4,8 @@
 #include <filesystem>
 
 #include "app/command_line.h"
+#include "program_icon.h"
 #include "qt_text.h"
-
-// The pictures are compiled into the static frontend library, whose resource
-// registration no one references: without this the linker drops it and the
-// window and tray icons come out blank. Must stand outside any namespace.
-static void RegisterProgramResources() { Q_INIT_RESOURCE(velkin); }
-
-namespace {
-
-QIcon ProgramIcon() {
-    RegisterProgramResources();
-    QIcon icon;
-    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/velkin/velkin-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
-}
-
-}  // namespace
 
 std::string JoinArguments(int argc, char** argv) {
     if (argc < 1) return {};

@@ -1,8 +1,19 @@
 #include "caret_blink.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QStyleHints>
+#include <QWidget>
+
+namespace {
+
+// The caret blinks only in the active window, and only while it is shown.
+bool AWindowIsActive() {
+    const QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible();
+}
+
+}  // namespace
 
 CaretBlinkLimit::CaretBlinkLimit(std::chrono::milliseconds idle)
     : flashTime_(QGuiApplication::styleHints()->cursorFlashTime()) {
@@ -12,7 +23,7 @@ CaretBlinkLimit::CaretBlinkLimit(std::chrono::milliseconds idle)
     idle_.setInterval(idle);
     connect(&idle_, &QTimer::timeout, this, &CaretBlinkLimit::Stop);
     QCoreApplication::instance()->installEventFilter(this);
-    idle_.start();
+    if (AWindowIsActive()) idle_.start();
 }
 
 CaretBlinkLimit::~CaretBlinkLimit() {
@@ -30,6 +41,12 @@ bool CaretBlinkLimit::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowActivate:
             Resume();
             idle_.start();
+            break;
+        case QEvent::Hide:
+        case QEvent::WindowDeactivate:
+        case QEvent::ApplicationDeactivate:
+            // Activating another of our windows starts the spell again.
+            if (!AWindowIsActive()) idle_.stop();
             break;
         default:
             break;

@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     const bool plainImages = RequestPlainImages();
     QApplication application(argc, argv);
     EndPlainImageRequest(plainImages);
-    // Ten seconds, the usual desktop default.
-    const CaretBlinkLimit caretBlink(std::chrono::seconds(10));
+    // Five seconds, as Windows stops the caret of this dialog's original.
+    const CaretBlinkLimit caretBlink(std::chrono::seconds(5));
     AppInfo app = GatherAppInfo(commandLine);
     const ProcessFacts process = app.process;
     QtAppHost host(std::move(app));
