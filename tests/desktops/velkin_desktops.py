@@ -533,11 +533,7 @@ def scenario_host_dies_mid_menu(exe, work):
 
 
 def sway_desktop(work):
-    if not shutil.which("sway") or not shutil.which("waybar"):
-        print("sway or waybar is not installed")
-        sys.exit(SKIP)
-    desk = sessions.SwayDesktop(work)
-    return desk
+    return sessions.SwayDesktop(work)
 
 
 def waybar_restart(desk):
@@ -738,6 +734,12 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
         sys.exit(__doc__)
     exe, name = os.path.abspath(sys.argv[1]), sys.argv[2]
+    tools = (["sway", "waybar", "grim", "wtype", "swaymsg", "Xwayland"] if name in SWAY_SCENARIOS
+             else ["Xvfb", "openbox", "xfce4-panel", "trayer", "xdotool", "wmctrl"])
+    missing = [t for t in tools + ["dbus-daemon", "pulseaudio"] if not shutil.which(t)]
+    if missing:
+        print("not installed:", " ".join(missing))
+        sys.exit(SKIP)
     if name in SWAY_SCENARIOS:
         alarm = os.path.join(os.path.dirname(exe), "alarm.wav")
         files = [exe, os.path.abspath(__file__), os.path.join(HERE, "sessions.py"),
