@@ -32,7 +32,7 @@ from sni import Bus  # noqa: E402
 SKIP = 77
 DIALOG = "Varez Velkin"
 HOLD = 0.6  # well past the start-up hold of 100 ms
-SETTLE = 0.6  # past the moment the program waits before it trusts a new host
+SETTLE = 1.0  # past the moment the program waits before it trusts a new host
 
 
 def profile_text(stop_in=None, message=None, extra=None):
@@ -208,7 +208,8 @@ class SwayScreen:
 # --- checks shared by the desktops -------------------------------------------
 
 def wait_hidden(screen, program, what):
-    poll(what, lambda: not screen.window(program), timeout=5)
+    """Hidden, not merely minimised (an iconic window is unmapped as well)."""
+    poll(what, lambda: not screen.window(program) and not screen.minimised(program), timeout=5)
 
 
 def check_message_box(screen, program):
