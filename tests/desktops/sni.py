@@ -78,7 +78,7 @@ class Bus:
     def choose(self, item, label):
         """Sends the click a panel sends when `label` is chosen in the menu."""
         path = str(self.properties(item)["Menu"])
-        ids = [i for i, text in self.menu(item) if text == label]
+        ids = [i for i, text in self.menu(item) or [] if text == label]
         if not ids:
             raise LookupError(label)
         menu = dbus.Interface(self._object(item[0], path), MENU)
