@@ -307,6 +307,11 @@ def as_session_user(argv, files, collect=None):
     Otherwise None: the caller goes on as itself."""
     if os.getuid() != 0:
         return None
+    # Users left by a run that was killed outright: their runner is gone.
+    for entry in pwd.getpwall():
+        left = re.fullmatch(r"velkin-dt(\d+)", entry.pw_name)
+        if left and not os.path.exists(f"/proc/{left.group(1)}"):
+            subprocess.run(["userdel", entry.pw_name], capture_output=True)
     name = f"velkin-dt{os.getpid()}"
     work = tempfile.mkdtemp(prefix="velkin-desktop-user-")
     os.chmod(work, 0o755)
