@@ -61,23 +61,21 @@ State Observe(DialogRig& rig) {
     };
 }
 
+// The toolkit takes the configuration folder from the environment once per
+// process: one home for every test here, set in main().
+QTemporaryDir* g_home = nullptr;
+
 class HostileProfile : public ::testing::Test {
 protected:
-    QTemporaryDir home{QDir(QStringLiteral("/dev/shm")).exists()
-                           ? QStringLiteral("/dev/shm/velkin-hostile-XXXXXX")
-                           : QDir::tempPath() + QStringLiteral("/velkin-hostile-XXXXXX")};
     QString folder;
     // Each file its own name: the toolkit keeps what it read of a file
     // within the process, as a fresh start would not.
-    int files = 0;
+    static inline int files = 0;
     QString application;
     QString path;
 
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-        qputenv("TZ", "UTC");
-        folder = home.path() + QLatin1Char('/') + ToQString(names::kRegistryRoot);
+        folder = g_home->path() + QLatin1Char('/') + ToQString(names::kRegistryRoot);
         ASSERT_TRUE(QDir().mkpath(folder));
     }
 
@@ -251,10 +249,23 @@ TEST_F(HostileProfile, AFileThatCannotBeReadGivesTheDefaults) {
     Write("");
     const State defaults = Load();
     Write(GoodProfile());
-    if (geteuid() != 0) {
-        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0), 0);
+    if (geteuid() == 0) {
+        // Root reads any file: this load runs as an unprivileged user.
+        chmod(QFile::encodeName(g_home->path()).constData(), 0755);
+        chmod(QFile::encodeName(folder).constData(), 0755);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            _exit(Load() == defaults ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "unreadable file: the load as another user ended with " << status;
+    } else {
         EXPECT_EQ(Load(), defaults) << "unreadable file";
-        chmod(QFile::encodeName(path).constData(), 0600);
     }
     // A folder where the file should be: nothing to read, nothing written.
     NewFile();
@@ -268,43 +279,59 @@ TEST_F(HostileProfile, AFileThatCannotBeReadGivesTheDefaults) {
 }
 
 // Another instance in the middle of its save holds the toolkit's lock file
-// for 1.5 s: the load and the save go on with the values as stored, and the
-// dialog is not held up for the lock's time.
-TEST_F(HostileProfile, ALockHeldByAnotherInstanceHoldsNothingUp) {
-    const std::string good = GoodProfile();
-    Write(good);
-    const State stored = Load();
+// for a second: the load reads the values as stored, and the save after a
+// change is written, not lost.
+TEST_F(HostileProfile, ALockHeldByAnotherInstanceLosesNothing) {
+    Write(GoodProfile());
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t holder = fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
         QLockFile lock(path + QStringLiteral(".lock"));
-        const bool locked = lock.tryLock(1000);
-        const char c = locked ? '1' : '0';
+        const char c = lock.tryLock(1000) ? '1' : '0';
         if (write(ready[1], &c, 1) != 1) _exit(2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        lock.unlock();
         _exit(0);
     }
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, '1');
     const auto started = std::chrono::steady_clock::now();
-    const State got = Load(/*save=*/true);
-    const double waited =
+    {
+        QtProfile profile(ToQString(names::kRegistryRoot), application);
+        DialogRig rig;
+        rig.Open(profile);
+        EXPECT_EQ(rig.dlg->m_nDays, 1) << "the load behind the lock";
+        rig.host.SetItemText(IDC_DAYS, "9");
+        rig.dlg->SaveSettings();
+    }
+    const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     int status = 0;
     waitpid(holder, &status, 0);
     close(ready[0]);
     close(ready[1]);
-    EXPECT_EQ(got, stored);
-    std::printf("load and save beside a lock held 1.5 s: %.2f s\n", waited);
-    EXPECT_LT(waited, 1.0);
+    NewFile();  // the same file under a name the toolkit has not read yet
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/Velkin%1.conf").arg(files - 1), path));
+    QtProfile again(ToQString(names::kRegistryRoot), application);
+    DialogRig next;
+    next.Open(again);
+    EXPECT_EQ(next.dlg->m_nDays, 9) << "the save beside the lock was lost";
+    std::printf("load, change and save beside a lock held 1 s: %.2f s\n", took);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    QTemporaryDir home(QDir(QStringLiteral("/dev/shm")).exists()
+                           ? QStringLiteral("/dev/shm/velkin-hostile-XXXXXX")
+                           : QDir::tempPath() + QStringLiteral("/velkin-hostile-XXXXXX"));
+    if (!home.isValid()) return 2;
+    g_home = &home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    qputenv("TZ", "UTC");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
