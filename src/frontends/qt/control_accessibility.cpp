@@ -30,25 +30,27 @@ QString Shape(QString text) {
     return text;
 }
 
+PoliteLabel* PoliteLabelOf(QObject* object) {
+    return object ? object->findChild<PoliteLabel*>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
 class PoliteLabelAccessible : public QAccessibleWidget {
 public:
-    explicit PoliteLabelAccessible(QWidget* label, const PoliteLabel& polite)
-        : QAccessibleWidget(label, QAccessible::StaticText), polite_(polite) {}
+    explicit PoliteLabelAccessible(QWidget* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Description) return polite_.Value();
-        return QAccessibleWidget::text(t);
+        if (t != QAccessible::Description) return QAccessibleWidget::text(t);
+        // Looked up each time: while the label is destroyed, its children go first.
+        const PoliteLabel* polite = PoliteLabelOf(object());
+        return polite ? polite->Value() : QString();
     }
-
-private:
-    const PoliteLabel& polite_;
 };
 
 QAccessibleInterface* PoliteLabelFactory(const QString&, QObject* object) {
-    auto* polite =
-        object ? object->findChild<PoliteLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!polite || !object->isWidgetType()) return nullptr;
-    return new PoliteLabelAccessible(static_cast<QWidget*>(object), *polite);
+    if (!PoliteLabelOf(object) || !object->isWidgetType()) return nullptr;
+    return new PoliteLabelAccessible(static_cast<QWidget*>(object));
 }
 
 }  // namespace
