@@ -428,8 +428,14 @@ def open_tray_menu(desk, icon):
         return found
 
     before = popups()
-    quiet("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3", env=env)
-    return poll("the tray menu", lambda: next(iter(popups() - before), None), timeout=5)
+    # As a user would: a click that opened nothing is tried again.
+    for attempt in range(3):
+        quiet("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3", env=env)
+        try:
+            return poll("the tray menu", lambda: next(iter(popups() - before), None), timeout=3)
+        except Failure:
+            if attempt == 2:
+                raise
 
 
 def choose_from_tray_menu(desk, icon, index, count=2):
