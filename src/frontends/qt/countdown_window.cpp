@@ -93,6 +93,7 @@ void CountdownWindow::BuildControls() {
         if (c.kind == dialog_template::ControlKind::Label && c.id != IDC_STATIC) {
             auto* label = static_cast<QLabel*>(widget);
             writtenLabels_.push_back(label);
+            DrawWithoutShaping(*label);
             politeLabels_[c.id] = new PoliteLabel(*label, inOrder.size() - 1);
         }
     }

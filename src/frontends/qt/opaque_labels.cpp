@@ -1,5 +1,6 @@
 #include "opaque_labels.h"
 
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -63,4 +64,11 @@ void FillWithWhatIsBehind(QLabel& label) {
     palette.setBrush(label.backgroundRole(), QBrush(*behind));
     label.setPalette(palette);
     label.setAutoFillBackground(true);
+}
+
+void DrawWithoutShaping(QLabel& label) {
+    QFont font = label.font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    // Only the strategy is set: family and size still follow the window's.
+    label.setFont(font);
 }
