@@ -98,9 +98,6 @@ void QtSound::Worker::Run() {
 
 QtSound::QtSound(const std::string& applicationName) : worker_(std::make_shared<Worker>()) {
     worker_->applicationName = applicationName;
-    // The thread keeps its own share of the state: it may outlive this object
-    // by the time a stuck server takes to answer.
-    std::thread([worker = worker_] { worker->Run(); }).detach();
 }
 
 QtSound::~QtSound() {
@@ -112,6 +109,13 @@ QtSound::~QtSound() {
 }
 
 void QtSound::Play(const std::string& name) {
+    // Started with the first sound: most runs play none and need no thread.
+    // It keeps its own share of the state: it may outlive this object by the
+    // time a stuck server takes to answer.
+    if (!started_) {
+        started_ = true;
+        std::thread([worker = worker_] { worker->Run(); }).detach();
+    }
     {
         std::lock_guard lock(worker_->mutex);
         // A sound not started yet is replaced outright by the newer one.
