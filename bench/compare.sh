@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Velkin beside a bare Qt 6 dialog and every peer that is installed
+# (KTeaTime, Alarm Clock, KTimer, GNOME Clocks), measured the same way in one
+# run on one private display with one tray host; then, when a Windows build
+# (its bench/velkin_bare_dialog_win32.exe too) and Wine are there, Velkin.exe
+# beside a bare Win32 dialog under Wine. Prints the table
+# and Velkin's ratio to each, and writes them as Markdown. Asserts nothing;
+# not part of the test command. About 13 minutes with the defaults.
+#
+# Usage: bench/compare.sh [--install-peers] [--build DIR] [--win64 DIR]
+#                         [--starts N] [--seconds N] [--minutes N] [--out FILE]
+#   --install-peers  apt-get the peers first (never done otherwise)
+#   --build DIR      the Linux build (default build/default): its Velkin and
+#                    bench/velkin_bare_dialog
+#   --win64 DIR      the Windows build (default build/win64), if built
+#   --starts N       starts of each program for the start-up time (5)
+#   --seconds N      length of each CPU and wakeup window (60)
+#   --minutes N      how long the counting run lasts before the second
+#                    memory reading (10)
+#   --out FILE       the Markdown table (default bench/compare-results.md)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/default
+win64=$root/build/win64
+out=$root/bench/compare-results.md
+install=0
+py_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --install-peers) install=1 ;;
+    --build) build=$2; shift ;;
+    --win64) win64=$2; shift ;;
+    --starts | --seconds | --minutes) py_args+=("$1" "$2"); shift ;;
+    --out) out=$2; shift ;;
+    *) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if [ $install -eq 1 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get install -y --no-install-recommends kteatime alarm-clock-applet ktimer gnome-clocks
+fi
+
+velkin=$build/src/frontends/qt/Velkin
+bare=$build/bench/velkin_bare_dialog
+for f in "$velkin" "$bare"; do
+  [ -x "$f" ] || { echo "no $f; build first: cmake --preset default && cmake --build --preset default" >&2; exit 1; }
+done
+out=$(mkdir -p "$(dirname "$out")" && cd "$(dirname "$out")" && pwd)/$(basename "$out")
+
+work=$(mktemp -d /tmp/velkin-compare.XXXXXX)
+cleanup() {
+  "$root/scripts/desktop-session.sh" stop "$work/session" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# One home for the whole run, the session's services included (dconf and the
+# accessibility bus are started by the session bus with its environment).
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+eval "$("$root/scripts/desktop-session.sh" start "$work/session")"
+# Every desktop runs the accessibility bus, with no screen reader until one
+# starts; the programs meet it as they would there.
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 </dev/null &
+echo $! >"$work/session/atspi.pid"
+sleep 1
+
+/usr/bin/python3 "$root/bench/compare.py" --velkin "$velkin" --bare "$bare" --home "$HOME" \
+  --markdown "$out" --win64 "$win64" "${py_args[@]}"
+kill "$(cat "$work/session/atspi.pid")" 2>/dev/null || true
+echo
+echo "written to $out"
