@@ -5,6 +5,7 @@
 #include "app_startup.h"
 #include "caret_blink.h"
 #include "qt_app_host.h"
+#include "release_when_hidden.h"
 
 namespace {
 CCountdownApp theApp;
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     EndPlainImageRequest(plainImages);
     // Five seconds, as Windows stops the caret of this dialog's original.
     const CaretBlinkLimit caretBlink(std::chrono::seconds(5));
+    const ReleaseWhenHidden releaseWhenHidden;
     AppInfo app = GatherAppInfo(commandLine);
     const ProcessFacts process = app.process;
     QtAppHost host(std::move(app));
