@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -26,6 +27,14 @@ int PictureFor(const QSize& size) {
     return kSizes.back();
 }
 
+// Read as PNG by name: left to guess, the reader would load every image
+// plugin there is (SVG, GIF, JPEG, ICO) to ask each whether it reads PNG.
+QImage Picture(int side) {
+    QImageReader reader(QStringLiteral(":/velkin/velkin-%1.png").arg(side), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 class ProgramIconEngine final : public QIconEngine {
 public:
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
@@ -36,7 +45,7 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         const QSize shown = actualSize(size, mode, state);
         if (shown.isEmpty()) return {};
-        QImage picture(QStringLiteral(":/velkin/velkin-%1.png").arg(PictureFor(size)));
+        QImage picture = Picture(PictureFor(size));
         if (picture.size() != shown)
             picture = picture.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QPixmap result = QPixmap::fromImage(std::move(picture));
