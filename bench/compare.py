@@ -317,10 +317,12 @@ def counting(display, programs, seconds, minutes):
     time.sleep(2)
     hidden_runs = [r for r in runs if r.program.closes_to_tray and r.alive()]
     hidden = measure_window(hidden_runs, seconds)
+    closed = {r: memory(r.pid) for r in hidden_runs}
     for r in runs:
         r.stop()
     by_program = lambda d: {r.program: v for r, v in d.items()}
-    return by_program(early), by_program(late), by_program(shown), by_program(hidden)
+    return (by_program(early), by_program(late), by_program(shown), by_program(hidden),
+            by_program(closed))
 
 
 def idle(display, programs, seconds):
@@ -468,7 +470,7 @@ def main():
     starts, after_hold = startup(display, programs, args.starts, hold)
     print("counting for %.0f min (shown %d s, then closed %d s)..."
           % (args.minutes, args.seconds, args.seconds), flush=True)
-    early, late, shown, hidden = counting(display, programs, args.seconds, args.minutes)
+    early, late, shown, hidden, closed = counting(display, programs, args.seconds, args.minutes)
     print("idle, closed, %d s..." % args.seconds, flush=True)
     quiet, quiet_mem = idle(display, programs, args.seconds)
     win = ""
@@ -478,7 +480,8 @@ def main():
         win = windows(display, args.win64, bare_win32, args.seconds)
 
     head = ["program", "first icon or window", "RSS", "PSS", "private (anon)",
-            "RSS / private after %g min" % args.minutes, "counting, shown: CPU (wakeups)",
+            "RSS / private after %g min" % args.minutes, "RSS / private, closed",
+            "counting, shown: CPU (wakeups)",
             "counting, closed: CPU (wakeups)", "idle, closed: CPU (wakeups)"]
     rows = []
     for p in programs:
@@ -486,6 +489,7 @@ def main():
         rows.append([
             p.name, fmt_ms(starts[p]), fmt_mem(e, "rss"), fmt_mem(e, "pss"), fmt_mem(e, "anon"),
             "%.1f / %.1f MB" % (l["rss"], l["anon"]) if l else "—",
+            "%.1f / %.1f MB" % (closed[p]["rss"], closed[p]["anon"]) if closed.get(p) else "—",
             fmt_load(shown.get(p)), fmt_load(hidden.get(p)), fmt_load(quiet.get(p), True)])
 
     velkin = programs[0]

@@ -5,7 +5,7 @@
 # (its bench/velkin_bare_dialog_win32.exe too) and Wine are there, Velkin.exe
 # beside a bare Win32 dialog under Wine. Prints the table
 # and Velkin's ratio to each, and writes them as Markdown. Asserts nothing;
-# not part of the test command. About 13 minutes with the defaults.
+# not part of the test command. About 16 minutes with the defaults.
 #
 # Usage: bench/compare.sh [--install-peers] [--build DIR] [--win64 DIR]
 #                         [--starts N] [--seconds N] [--minutes N] [--out FILE]
@@ -17,12 +17,13 @@
 #   --seconds N      length of each CPU and wakeup window (60)
 #   --minutes N      how long the counting run lasts before the second
 #                    memory reading (10)
-#   --out FILE       the Markdown table (default bench/compare-results.md)
+#   --out FILE       the Markdown table (default compare-results.md in the
+#                    Linux build's bench folder)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/default
 win64=$root/build/win64
-out=$root/bench/compare-results.md
+out=""
 install=0
 py_args=()
 while [ $# -gt 0 ]; do
@@ -44,6 +45,7 @@ if [ $install -eq 1 ]; then
 fi
 
 velkin=$build/src/frontends/qt/Velkin
+[ -n "$out" ] || out=$build/bench/compare-results.md
 bare=$build/bench/velkin_bare_dialog
 for f in "$velkin" "$bare"; do
   [ -x "$f" ] || { echo "no $f; build first: cmake --preset default && cmake --build --preset default" >&2; exit 1; }
