@@ -331,9 +331,14 @@ def record_while(action, seconds_after=2.5):
 
 def scenario_sound(exe, name):
     """A countdown finishes and its sound reaches the sound server: the
-    default alarm.wav, a sound-theme name, or an unknown name (the theme's
-    default sound then)."""
+    default alarm.wav, a sound-theme name, or an unknown name or a file that
+    is no sound file but a pipe nobody writes (the theme's default sound
+    then)."""
     settings = {"Version": "1.1", "EnableSound": 1}
+    work = tempfile.mkdtemp(prefix="velkin-e2e-sound-")
+    if name == "fifo":
+        name = os.path.join(work, "alarm.wav")
+        os.mkfifo(name)
     if name != "default":
         settings["Sound"] = name
     programs = []
@@ -349,6 +354,7 @@ def scenario_sound(exe, name):
     finally:
         for p in programs:
             p.stop()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def scenario_open(exe, kind):

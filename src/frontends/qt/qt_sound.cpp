@@ -2,6 +2,7 @@
 
 #include <canberra.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -51,6 +52,11 @@ struct Canberra {
     }
 };
 
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 struct QtSound::Worker {
@@ -68,7 +74,11 @@ void QtSound::Worker::PlayNow(const Canberra& ca, ca_context* context, const std
     // A second play with the same id would not replace the first.
     ca.cancel(context, kSoundId);
     if (ca.play(context, kSoundId, CA_PROP_EVENT_ID, name.c_str(), nullptr) == CA_SUCCESS) return;
-    if (ca.play(context, kSoundId, CA_PROP_MEDIA_FILENAME, name.c_str(), nullptr) == CA_SUCCESS)
+    // Only a regular file can be a sound file: the reader would wait for ever
+    // on a pipe nobody writes or read a device without end, and no later
+    // sound would play.
+    if (IsRegularFile(name) &&
+        ca.play(context, kSoundId, CA_PROP_MEDIA_FILENAME, name.c_str(), nullptr) == CA_SUCCESS)
         return;
     for (const char* event : kDefaultEvents) {
         if (ca.play(context, kSoundId, CA_PROP_EVENT_ID, event, nullptr) == CA_SUCCESS) return;
