@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "settings/default_sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

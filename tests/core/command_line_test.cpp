@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/default_sound.h"
+
 namespace {
 
 struct SwitchCase {

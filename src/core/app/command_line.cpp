@@ -42,19 +42,6 @@ std::string ApplicationNameFromPath(std::string_view executablePath) {
     return std::string(executablePath);
 }
 
-std::string DefaultSoundPath(std::string_view executablePath, char separator) {
-    const std::size_t lastSeparator = executablePath.rfind(separator);
-    if (lastSeparator == std::string_view::npos) {
-        // A bare file name: the sound is looked up beside it, in the
-        // current folder.
-        return "alarm.wav";
-    }
-    std::string path(executablePath.substr(0, lastSeparator));
-    path += separator;
-    path += "alarm.wav";
-    return path;
-}
-
 std::string BuildHelpText(std::string_view productName, std::string_view version) {
     std::string text = "The following switches can be used with \"";
     text += productName;

@@ -24,9 +24,5 @@ inline constexpr std::string_view kSwitchMinimized = "/m";
 // "C:\Tools\Velkin.exe" or "/usr/lib/velkin/Velkin". Both separators count.
 std::string ApplicationNameFromPath(std::string_view executablePath);
 
-// The executable's folder, its separator and "alarm.wav": the sound used when
-// the profile names none.
-std::string DefaultSoundPath(std::string_view executablePath, char separator);
-
 // The text of the "/?" box, from the product name and version strings.
 std::string BuildHelpText(std::string_view productName, std::string_view version);

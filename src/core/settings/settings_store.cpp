@@ -1,7 +1,7 @@
 // The profile's load at start-up and the full save on close and exit. The
 // stored stop time itself is written by the countdown when it arms or clears.
-#include "app/command_line.h"
 #include "countdown/countdown_texts.h"
+#include "settings/default_sound.h"
 #include "settings/profile_layout.h"
 #include "ui/countdown_dlg.h"
 
