@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     const bool plainImages = RequestPlainImages();
     QApplication application(argc, argv);
     EndPlainImageRequest(plainImages);
-    // Five seconds, as Windows stops the caret of this dialog's original.
+    // Five seconds, as the Windows program's caret stops.
     const CaretBlinkLimit caretBlink(std::chrono::seconds(5));
     const ReleaseWhenHidden releaseWhenHidden;
     AppInfo app = GatherAppInfo(commandLine);

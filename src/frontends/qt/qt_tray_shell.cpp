@@ -48,19 +48,26 @@ void QtTrayShell::CreateHiddenWindow() {
             Qt::QueuedConnection);
 }
 
+namespace {
+
+// The menu's items as actions that carry their command ids.
+void AddItems(QMenu& qmenu, const TrayMenu& menu) {
+    for (const auto& item : menu.items)
+        qmenu.addAction(ToQString(item.text))->setData(item.command);
+}
+
+}  // namespace
+
 void QtTrayShell::ExportMenu() {
     exportedMenu_ = std::make_unique<QMenu>();
-    for (const auto& item : TrayPopupMenu().items) {
-        QAction* action = exportedMenu_->addAction(ToQString(item.text));
-        const int command = item.command;
-        // Queued: the host's click is answered before the command runs.
-        connect(
-            action, &QAction::triggered, this,
-            [this, command] {
-                if (commandCallback_) commandCallback_(command);
-            },
-            Qt::QueuedConnection);
-    }
+    AddItems(*exportedMenu_, TrayPopupMenu());
+    // Queued: the host's click is answered before the command runs.
+    connect(
+        exportedMenu_.get(), &QMenu::triggered, this,
+        [this](QAction* action) {
+            if (commandCallback_) commandCallback_(action->data().toInt());
+        },
+        Qt::QueuedConnection);
     icon_->setContextMenu(exportedMenu_.get());
 }
 
@@ -95,12 +102,11 @@ void QtTrayShell::SetForegroundWindow() {
 
 int QtTrayShell::TrackPopupMenu(const TrayMenu& menu, unsigned defaultPosition) {
     QMenu popup(&dialog_);
-    for (std::size_t i = 0; i < menu.items.size(); ++i) {
-        QAction* action = popup.addAction(ToQString(menu.items[i].text));
-        action->setData(menu.items[i].command);
-        // The default item shows in bold.
-        if (i == defaultPosition) popup.setDefaultAction(action);
-    }
+    AddItems(popup, menu);
+    // The default item shows in bold.
+    const QList<QAction*> actions = popup.actions();
+    if (defaultPosition < static_cast<unsigned>(actions.size()))
+        popup.setDefaultAction(actions[static_cast<qsizetype>(defaultPosition)]);
     // The menu's top-left corner at the pointer.
     const QAction* chosen = popup.exec(QCursor::pos());
     return chosen ? chosen->data().toInt() : 0;
