@@ -11,18 +11,15 @@ before it starts, and no QT_LINUX_ACCESSIBILITY_ALWAYS_ON.
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-class Failure(Exception):
-    pass
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
+import velkin_testing  # noqa: E402
+from velkin_testing import Failure, docked_icon, run, stop_process, wait_exit  # noqa: E402,F401
 
 
 def pump():
@@ -37,23 +34,9 @@ def pump():
 
 
 def poll(what, condition, timeout=10.0, step=0.05):
-    """The condition's first true value within the deadline."""
-    deadline = time.monotonic() + timeout
-    while True:
-        pump()
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(step)
-
-
-def run(*args, check=False, env=None):
-    done = subprocess.run(args, capture_output=True, text=True, env=env)
-    if check and done.returncode != 0:
-        raise Failure(f"{args[0]} failed: {done.stderr.strip()}")
-    return done.stdout
+    """The condition's first true value within the deadline, the
+    accessibility events pumped before each try."""
+    return velkin_testing.poll(what, condition, timeout, step, between=pump)
 
 
 def require_display():
@@ -154,19 +137,10 @@ class Program:
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def wait_exit(self, timeout=10.0):
-        try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end")
+        return wait_exit(self.process, timeout)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
         shutil.rmtree(self.home, ignore_errors=True)
 
     def x_windows(self, name=None):

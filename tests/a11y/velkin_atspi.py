@@ -17,8 +17,8 @@ import datetime
 import re
 import time
 
-from a11y_desktop import (Buses, Failure, Program, application, children, descendants, dump,
-                          find, labelled_by, main, poll, run, states, window, atspi)
+from a11y_desktop import (Buses, Failure, Program, application, atspi, children, descendants,
+                          docked_icon, dump, find, labelled_by, main, poll, run, states, window)
 
 # The names a sighted user reads beside each control, by role.
 EXPECTED = {
@@ -64,16 +64,6 @@ def listen(seconds, action=None):
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(record, *kinds)
     return seen
-
-
-def docked_icon(program):
-    for w in program.x_windows():
-        info = run("xwininfo", "-id", str(w), "-tree")
-        parent = re.search(r"Parent window id: (\S+) (.*)", info)
-        if parent and "(the root window)" not in parent.group(2) and \
-                "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
-            return w
-    return None
 
 
 def check_names(dialog):
@@ -125,7 +115,7 @@ def check_polite_countdown(dialog):
 
 
 def check_tray(program, app):
-    icon = poll("the docked icon", lambda: docked_icon(program))
+    icon = poll("the docked icon", lambda: docked_icon(program.x_windows()))
     # Its tooltip, shown when the pointer rests on it.
     run("xdotool", "mousemove", "--window", str(icon), "11", "15", check=True)
 

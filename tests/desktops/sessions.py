@@ -29,22 +29,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SINK = "desktop_sink"
-
-
-class Failure(Exception):
-    pass
-
-
-def poll(what, condition, timeout=10.0, step=0.05):
-    """The condition's first true value within the deadline."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(step)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
+from velkin_testing import Failure, poll  # noqa: E402
 
 
 def quiet(*args, env=None):

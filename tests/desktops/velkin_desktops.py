@@ -26,6 +26,7 @@ sys.path.insert(0, HERE)
 
 import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
+from velkin_testing import stop_process, wait_exit  # noqa: E402
 import sni  # noqa: E402
 from sni import Bus  # noqa: E402
 
@@ -80,22 +81,13 @@ class Program:
         return found and found.group(1)
 
     def wait_exit(self, timeout=10.0):
-        try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end")
+        return wait_exit(self.process, timeout)
 
     def running(self):
         return self.process.poll() is None
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
         self.log.close()
 
 
@@ -750,7 +742,9 @@ def main():
     if name in SWAY_SCENARIOS:
         alarm = os.path.join(os.path.dirname(exe), "alarm.wav")
         files = [exe, os.path.abspath(__file__), os.path.join(HERE, "sessions.py"),
-                 os.path.join(HERE, "sni.py")] + ([alarm] if os.path.exists(alarm) else [])
+                 os.path.join(HERE, "sni.py"),
+                 os.path.join(os.path.dirname(HERE), "common", "velkin_testing.py")] + \
+            ([alarm] if os.path.exists(alarm) else [])
         status = sessions.as_session_user([sys.executable, os.path.abspath(__file__), exe, name],
                                           files, collect="shots")
         if status is not None:

@@ -20,30 +20,10 @@ import tempfile
 import time
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
+from velkin_testing import Failure, docked_icon, poll, run, stop_process, wait_exit  # noqa: E402,F401
+
 SKIP = 77
-
-
-class Failure(Exception):
-    pass
-
-
-def run(*args, check=False):
-    done = subprocess.run(args, capture_output=True, text=True)
-    if check and done.returncode != 0:
-        raise Failure(f"{args[0]} failed: {done.stderr.strip()}")
-    return done.stdout
-
-
-def poll(what, condition, timeout=10.0, step=0.02):
-    """The condition's first true value within the deadline."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(step)
 
 
 class Program:
@@ -76,13 +56,7 @@ class Program:
 
     def docked_icon(self):
         """The icon's window once a tray host has taken it in."""
-        for w in self.windows():
-            info = run("xwininfo", "-id", str(w), "-tree")
-            parent = re.search(r"Parent window id: (\S+) (.*)", info)
-            if parent and "(the root window)" not in parent.group(2) and \
-                    "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
-                return w
-        return None
+        return docked_icon(self.windows())
 
     def viewable(self, name):
         for w in self.windows(name):
@@ -91,19 +65,10 @@ class Program:
         return None
 
     def wait_exit(self, timeout=10.0):
-        try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end")
+        return wait_exit(self.process, timeout)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
         shutil.rmtree(self.home, ignore_errors=True)
 
 
