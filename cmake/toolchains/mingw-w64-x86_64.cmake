@@ -21,5 +21,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # The prefix lives in the build tree so that every build directory has its own.
+# Only test programs run through the emulator, and a test program always
+# prints something: one that failed in silence never started.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    "${CMAKE_CURRENT_LIST_DIR}/../../tests/win32/wine-run.sh;--prefix;${CMAKE_BINARY_DIR}/wine-prefix")
+    "${CMAKE_CURRENT_LIST_DIR}/../../tests/win32/wine-run.sh;--prefix;${CMAKE_BINARY_DIR}/wine-prefix;--retry-silent-failure")

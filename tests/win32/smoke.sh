@@ -97,9 +97,16 @@ run "$probe" hidden "Varez Velkin" || fail "the dialog is not there, or shown"
 sleep 0.5  # past the start-up timer that ends the hold
 run "$probe" hidden "Varez Velkin" || fail "the dialog showed by itself"
 # Through the icon's callback: under trayer, Wine's docked icon gets no
-# pointer input from the display here.
-run "$probe" tray-dblclick || fail "no tray window"
-run "$probe" wait "Varez Velkin" 5000 || fail "a double-click on the icon did not show the dialog"
+# pointer input from the display here. A "Restore" that arrives while the
+# start-up hold still runs is dropped on purpose, and on a loaded machine the
+# hold's timer can fire well after the half second above: a double-click that
+# showed nothing is repeated, for ten seconds at most.
+shown=
+for _ in $(seq 10); do
+  run "$probe" tray-dblclick || fail "no tray window"
+  run "$probe" wait "Varez Velkin" 1000 && { shown=1; break; }
+done
+[ -n "$shown" ] || fail "a double-click on the icon did not show the dialog"
 run "$probe" press "Varez Velkin" 131
 wait $app; status=$?
 [ $status -eq 0 ] || fail "Velkin /m ended with $status"

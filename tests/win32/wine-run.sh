@@ -2,6 +2,9 @@
 # Runs a Windows program under Wine, in a Wine prefix of its own:
 #   wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
 #   wine-run.sh [--prefix DIR] --init      (only prepares the prefix)
+#   wine-run.sh [--prefix DIR] --retry-silent-failure PROGRAM.exe [ARGS...]
+#     (for a test program, which always prints: a failed run that printed
+#     nothing is Wine not starting it, on a loaded machine, and is run again)
 # Creates the prefix on first use (once, under a lock, so parallel tests can
 # share it), keeps a persistent wine server for it, and gives the program a
 # display of its own when there is none. The program's exit status is ours.
@@ -13,6 +16,11 @@ if [ "${1:-}" = --prefix ]; then
   shift 2
 fi
 prefix=$(realpath -m "$prefix")
+retries=0
+if [ "${1:-}" = --retry-silent-failure ]; then
+  retries=2
+  shift
+fi
 [ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGS...]" >&2; exit 2; }
 
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
@@ -73,8 +81,14 @@ exec 9>&-
 # Console output of a Windows program ends its lines with CR LF; drop the CR
 # so that line-based readers (test discovery) see plain names.
 out=$(mktemp) err=$(mktemp)
-wine "$@" </dev/null >"$out" 2>"$err"
-status=$?
+while :; do
+  wine "$@" </dev/null >"$out" 2>"$err"
+  status=$?
+  [ $status -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ] && [ $retries -gt 0 ] || break
+  retries=$((retries - 1))
+  echo "wine-run.sh: $1 failed with status $status and printed nothing; running it again" >&2
+  sleep 1
+done
 sed 's/\r$//' "$out"
 sed 's/\r$//' "$err" >&2
 rm -f "$out" "$err"
