@@ -10,6 +10,7 @@
 
 #include "countdown_window.h"
 #include "file_chooser.h"
+#include "label_text.h"
 #include "message_box.h"
 #include "qt_text.h"
 #include "resource.h"
@@ -30,7 +31,7 @@ void QtDialogHost::SetItemText(int id, const std::string& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(ToQString(text));
+        SetLabelText(*label, ToQString(text));
         window_.LabelTextChanged(id);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(ToQString(text));
