@@ -95,6 +95,14 @@ class BareDialog(Program):
         self.exe = exe
 
 
+class BareTickingDialog(BareDialog):
+    name = "bare Qt 6 dialog, one ticking label"
+    note = "a QDialog with one QLabel whose text changes every second: the floor for one changing line"
+
+    def argv(self, counting):
+        return [self.exe, "--ticking-label"]
+
+
 class KTeaTime(Program):
     name = "KTeaTime"
     exe = "kteatime"
@@ -459,7 +467,8 @@ def main():
     args = ap.parse_args()
 
     home = args.home
-    candidates = [Velkin(home, args.velkin), BareDialog(home, args.bare), KTeaTime(home),
+    candidates = [Velkin(home, args.velkin), BareDialog(home, args.bare),
+                  BareTickingDialog(home, args.bare), KTeaTime(home),
                   AlarmClock(home), KTimer(home), GnomeClocks(home)]
     programs = [p for p in candidates if p.installed()]
     missing = [p.name for p in candidates if not p.installed()]

@@ -27,7 +27,8 @@ if [ -z "${DISPLAY:-}" ]; then
   eval "$("$root/scripts/desktop-session.sh" start "$session")"
 fi
 
-exec /usr/bin/python3 - "$exe" "$seconds" "$work" <<'PY'
+# Not exec: the trap above must still stop the session.
+/usr/bin/python3 - "$exe" "$seconds" "$work" <<'PY'
 import datetime, os, re, subprocess, sys, time
 
 exe, seconds, work = sys.argv[1], int(sys.argv[2]), sys.argv[3]
