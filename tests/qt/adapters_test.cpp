@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -17,6 +19,7 @@
 #include "caret_blink.h"
 #include "countdown_window.h"
 #include "file_chooser.h"
+#include "message_box.h"
 #include "opened_urls.h"
 #include "qt_shell.h"
 #include "qt_test_support.h"
@@ -27,6 +30,34 @@ class AdaptersTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void messageBoxShowsTheWholeText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("selectable");
+        QTest::newRow("a reminder") << QStringLiteral("Tea is ready <b>now</b> & hot") << true;
+        QString longText;
+        while (longText.size() < 65536)
+            longText += QStringLiteral("Tea is ready, \"quoted\" \u00fcmlaut. ");
+        longText.truncate(65536);
+        QTest::newRow("64 KB") << longText << false;
+    }
+    void messageBoxShowsTheWholeText() {
+        QFETCH(QString, text);
+        QFETCH(bool, selectable);
+        QString shown;
+        Qt::TextInteractionFlags flags;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                shown = label->text();
+                flags = label->textInteractionFlags();
+            }
+            box->accept();
+        });
+        ShowWarningBox(nullptr, QStringLiteral("Velkin"), text);
+        QCOMPARE(shown, text);
+        QCOMPARE(bool(flags & Qt::TextSelectableByMouse), selectable);
+    }
     void textKeepsEveryByteAcrossTheQtEdge_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty") << QByteArray();
