@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QtMath>
 
 #include "opaque_labels.h"
 
@@ -34,7 +35,13 @@ struct LabelWindow {
     }
     QImage Shown() {
         const QImage all = window.screen()->grabWindow(window.winId()).toImage();
-        return all.copy(label->geometry()).convertToFormat(QImage::Format_RGB32);
+        // The picture is in device pixels; the label's place in logical ones.
+        const qreal ratio = window.devicePixelRatioF();
+        const QRect place = label->geometry();
+        const QRect pixels(QPoint(qFloor(place.left() * ratio), qFloor(place.top() * ratio)),
+                           QPoint(qCeil((place.right() + 1) * ratio) - 1,
+                                  qCeil((place.bottom() + 1) * ratio) - 1));
+        return all.copy(pixels).convertToFormat(QImage::Format_RGB32);
     }
     QWidget window;
     QLabel* label;

@@ -53,12 +53,17 @@ struct Glyph {
 
 // Kept with the label: the places of its current text's characters and the
 // glyphs met so far, so that a change measures only the characters it adds.
+// Found among the label's children by its type.
 class KeptPlaces : public QObject {
-    Q_OBJECT  // found among the label's children by its type
-        public : explicit KeptPlaces(QLabel& label)
-        : QObject(&label) {}
+    Q_OBJECT
 
+public:
+    explicit KeptPlaces(QLabel& label) : QObject(&label) {}
+
+    // What the glyphs were measured for: another font or screen measures anew.
     QFont font;
+    qreal pixelRatio = 0;
+    int dpi = 0;
     QHash<char16_t, Glyph> glyphs;
     QString text;
     QList<qreal> x;  // where each character starts, and where the text ends
@@ -67,8 +72,11 @@ class KeptPlaces : public QObject {
 KeptPlaces& KeptFor(QLabel& label) {
     auto* kept = label.findChild<KeptPlaces*>(QString(), Qt::FindDirectChildrenOnly);
     if (!kept) kept = new KeptPlaces(label);
-    if (kept->font != label.font()) {
+    if (kept->font != label.font() || kept->pixelRatio != label.devicePixelRatioF() ||
+        kept->dpi != label.logicalDpiX()) {
         kept->font = label.font();
+        kept->pixelRatio = label.devicePixelRatioF();
+        kept->dpi = label.logicalDpiX();
         kept->glyphs.clear();
         kept->text.clear();
         kept->x.clear();
