@@ -1,8 +1,11 @@
 """What every test that drives the real program needs: a failure to raise,
 a wait for a condition, a command's output, the end of a started program,
-and the docked tray icon among a program's X windows."""
+the docked tray icon among a program's X windows, and a share that stops
+answering."""
 
+import os
 import re
+import shutil
 import signal
 import subprocess
 import time
@@ -62,3 +65,38 @@ def docked_icon(windows):
                 "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
             return w
     return None
+
+
+class DeadMount:
+    """A folder of a FUSE file system whose server is stopped: every access
+    below it waits, as on a network share whose server went away. Needs
+    bindfs and the right to mount (root here); `path` is None without."""
+
+    def __init__(self, work, sound):
+        self.path, self.server = None, None
+        self.source, self.mount = os.path.join(work, "share"), os.path.join(work, "mnt")
+        if os.geteuid() != 0 or not shutil.which("bindfs") or not os.path.exists("/dev/fuse"):
+            return
+        os.makedirs(self.source)
+        os.makedirs(self.mount)
+        shutil.copy(sound, self.source)
+        # In the foreground: its process is the file system's server.
+        self.server = subprocess.Popen(["bindfs", "-f", self.source, self.mount],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            poll("the FUSE mount", lambda: os.path.ismount(self.mount), timeout=5)
+        except Failure:
+            self.close()
+            return
+        self.path = os.path.join(self.mount, os.path.basename(sound))
+
+    def stop(self):
+        self.server.send_signal(signal.SIGSTOP)
+
+    def close(self):
+        if self.server:
+            self.server.send_signal(signal.SIGCONT)
+            subprocess.run(["fusermount3", "-u", self.mount], capture_output=True)
+            self.server.terminate()
+            self.server.wait()
+            self.server = None

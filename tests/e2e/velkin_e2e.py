@@ -21,7 +21,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
-from velkin_testing import Failure, docked_icon, poll, run, stop_process, wait_exit  # noqa: E402,F401
+from velkin_testing import DeadMount, Failure, docked_icon, poll, run, stop_process, wait_exit  # noqa: E402,F401
 
 SKIP = 77
 
@@ -296,14 +296,22 @@ def record_while(action, seconds_after=2.5):
 
 def scenario_sound(exe, name):
     """A countdown finishes and its sound reaches the sound server: the
-    default alarm.wav, a sound-theme name, or an unknown name or a file that
-    is no sound file but a pipe nobody writes (the theme's default sound
-    then)."""
+    default alarm.wav, a sound-theme name, or the theme's default sound for
+    an unknown name, a file that is no sound file but a pipe nobody writes,
+    or a file on a share that stopped answering."""
     settings = {"Version": "1.1", "EnableSound": 1}
     work = tempfile.mkdtemp(prefix="velkin-e2e-sound-")
+    dead = None
     if name == "fifo":
         name = os.path.join(work, "alarm.wav")
         os.mkfifo(name)
+    elif name == "dead-mount":
+        dead = DeadMount(work, os.path.join(os.path.dirname(exe), "alarm.wav"))
+        if not dead.path:
+            print("no FUSE mount here (bindfs, /dev/fuse and root are needed)")
+            sys.exit(SKIP)
+        dead.stop()
+        name = dead.path
     if name != "default":
         settings["Sound"] = name
     programs = []
@@ -312,13 +320,16 @@ def scenario_sound(exe, name):
         programs.append(Program(exe, ["/m"], profile=finished_profile(**settings)))
 
     try:
-        peak = record_while(start, seconds_after=3.0)
+        # A share that does not answer is given up on after 2 s.
+        peak = record_while(start, seconds_after=5.0 if dead else 3.0)
         print(f"peak amplitude {peak}")
         if peak < 0.05:
             raise Failure(f"the finish was silent (peak {peak})")
     finally:
         for p in programs:
             p.stop()
+        if dead:
+            dead.close()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -29,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import velkin_e2e as e2e  # noqa: E402  (the e2e tests' helpers: Program, poll, tray menu)
-from velkin_e2e import Failure, poll, run  # noqa: E402
+from velkin_e2e import DeadMount, Failure, poll, run  # noqa: E402
 
 SKIP = 77
 CAPTION = "Varez Velkin"
@@ -662,41 +662,6 @@ def freeze_cases(work):
                                  ("of 64 KB", "/tmp/" + "a" * 65531))]
     cases.append(("a message of 64 KB", dict(quiet, EnableMsg=1, Msg=long_message)))
     return cases
-
-
-class DeadMount:
-    """A folder of a FUSE file system whose server is stopped: every access
-    below it waits, as on a network share whose server went away. Needs
-    bindfs and the right to mount (root here); `path` is None without."""
-
-    def __init__(self, work, sound):
-        self.path, self.server = None, None
-        self.source, self.mount = os.path.join(work, "share"), os.path.join(work, "mnt")
-        if os.geteuid() != 0 or not shutil.which("bindfs") or not os.path.exists("/dev/fuse"):
-            return
-        os.makedirs(self.source)
-        os.makedirs(self.mount)
-        shutil.copy(sound, self.source)
-        # In the foreground: its process is the file system's server.
-        self.server = subprocess.Popen(["bindfs", "-f", self.source, self.mount],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            poll("the FUSE mount", lambda: os.path.ismount(self.mount), timeout=5)
-        except Failure:
-            self.close()
-            return
-        self.path = os.path.join(self.mount, os.path.basename(sound))
-
-    def stop(self):
-        self.server.send_signal(signal.SIGSTOP)
-
-    def close(self):
-        if self.server:
-            self.server.send_signal(signal.SIGCONT)
-            subprocess.run(["fusermount3", "-u", self.mount], capture_output=True)
-            self.server.terminate()
-            self.server.wait()
-            self.server = None
 
 
 def scenario_alert_freeze(args, desktop, _count=None):

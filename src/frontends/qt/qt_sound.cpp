@@ -4,9 +4,11 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <type_traits>
 
@@ -52,9 +54,51 @@ struct Canberra {
     }
 };
 
+// How long the look at a sound file may take before the file counts as out
+// of reach: on a network share whose server went away it never answers, and
+// the sound thread, waiting there, would play no later sound either.
+constexpr auto kFileLookLimit = std::chrono::seconds(2);
+
+// The paths whose look has not answered yet; each keeps one thread waiting.
+// Never destroyed: such a thread may still answer while the program exits.
+struct StuckPaths {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+StuckPaths& Stuck() {
+    static auto* stuck = new StuckPaths;
+    return *stuck;
+}
+
+// Whether the path names a regular file, asked on a thread of its own and
+// waited for up to the limit. A path that does not answer counts as no file;
+// its thread stays until the share answers, and the same path is not asked
+// again meanwhile, so a repeating countdown does not pile threads up.
 bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    struct Look {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<bool> regular;
+    };
+    {
+        std::lock_guard lock(Stuck().mutex);
+        if (!Stuck().paths.insert(path).second) return false;
+    }
+    auto look = std::make_shared<Look>();
+    std::thread([look, path] {
+        struct stat info {};
+        const bool regular = stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        {
+            std::lock_guard lock(Stuck().mutex);
+            Stuck().paths.erase(path);
+        }
+        std::lock_guard lock(look->mutex);
+        look->regular = regular;
+        look->done.notify_one();
+    }).detach();
+    std::unique_lock lock(look->mutex);
+    return look->done.wait_for(lock, kFileLookLimit, [&] { return look->regular.has_value(); }) &&
+           *look->regular;
 }
 
 }  // namespace
@@ -74,9 +118,9 @@ void QtSound::Worker::PlayNow(const Canberra& ca, ca_context* context, const std
     // A second play with the same id would not replace the first.
     ca.cancel(context, kSoundId);
     if (ca.play(context, kSoundId, CA_PROP_EVENT_ID, name.c_str(), nullptr) == CA_SUCCESS) return;
-    // Only a regular file can be a sound file: the reader would wait for ever
-    // on a pipe nobody writes or read a device without end, and no later
-    // sound would play.
+    // Only a regular file within reach can be a sound file: the reader would
+    // wait for ever on a pipe nobody writes, read a device without end or
+    // wait on a share that no longer answers, and no later sound would play.
     if (IsRegularFile(name) &&
         ca.play(context, kSoundId, CA_PROP_MEDIA_FILENAME, name.c_str(), nullptr) == CA_SUCCESS)
         return;
