@@ -1,8 +1,9 @@
 """What every test that drives the real program needs: a failure to raise,
 a wait for a condition, a command's output, the end of a started program,
-the docked tray icon among a program's X windows, and a share that stops
-answering."""
+the docked tray icon among a program's X windows, a desktop opener that
+only writes down its calls, and a share that stops answering."""
 
+import json
 import os
 import re
 import shutil
@@ -100,3 +101,37 @@ class DeadMount:
             self.server.terminate()
             self.server.wait()
             self.server = None
+
+
+class RecordingOpener:
+    """A desktop opener (xdg-open) in a folder of its own, first on PATH for
+    the program, that only writes down the arguments of each call."""
+
+    def __init__(self, work):
+        self.record = os.path.join(work, "opened.jsonl")
+        self.bin_dir = os.path.join(work, "bin")
+        os.makedirs(self.bin_dir, exist_ok=True)
+        self.script = ("#!/usr/bin/python3\nimport json, sys\n"
+                       f"open({self.record!r}, 'a').write(json.dumps(sys.argv[1:]) + '\\n')\n")
+        self.install(os.path.join(self.bin_dir, "xdg-open"))
+
+    def install(self, path):
+        """Writes the recorder as an executable file at the path."""
+        with open(path, "w") as f:
+            f.write(self.script)
+        os.chmod(path, 0o755)
+
+    def env(self):
+        return {"PATH": self.bin_dir + os.pathsep + os.environ.get("PATH", "")}
+
+    def clear(self):
+        if os.path.exists(self.record):
+            os.unlink(self.record)
+
+    def calls(self):
+        """The arguments of each finished call, in order."""
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as f:
+            lines = f.read().splitlines(keepends=True)
+        return [json.loads(line) for line in lines if line.endswith("\n")]

@@ -21,7 +21,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
-from velkin_testing import DeadMount, Failure, docked_icon, poll, run, stop_process, wait_exit  # noqa: E402,F401
+from velkin_testing import (DeadMount, Failure, RecordingOpener, docked_icon, poll, run,  # noqa: E402,F401
+                            stop_process, wait_exit)
 
 SKIP = 77
 
@@ -337,15 +338,7 @@ def scenario_open(exe, kind):
     """The run text reaches the desktop's opener as one argument, unchanged;
     an executable file is started with no arguments."""
     work = tempfile.mkdtemp(prefix="velkin-open-")
-    record = os.path.join(work, "record.json")
-    recorder = ("#!/usr/bin/python3\nimport json, sys\n"
-                f"json.dump(sys.argv[1:], open({record!r}, 'w'))\n")
-    bin_dir = os.path.join(work, "bin")
-    os.makedirs(bin_dir)
-    opener = os.path.join(bin_dir, "xdg-open")
-    with open(opener, "w") as f:
-        f.write(recorder)
-    os.chmod(opener, 0o755)
+    opener = RecordingOpener(work)
 
     if kind == "address":
         text = "https://example.com/search?q=tea%20time&x='1';y=$(true)#top"
@@ -357,21 +350,15 @@ def scenario_open(exe, kind):
                                urllib.parse.unquote(urllib.parse.urlparse(args[0]).path) == text)
     elif kind == "program":
         text = os.path.join(work, "a program with spaces")
-        with open(text, "w") as f:
-            f.write(recorder)
-        os.chmod(text, 0o755)
+        opener.install(text)
         expect = lambda args: args == []
     else:
         raise Failure("unknown kind " + kind)
 
-    p = Program(exe, ["/m"],
-                env_extra={"PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")},
+    p = Program(exe, ["/m"], env_extra=opener.env(),
                 profile=finished_profile(Version="1.1", EnableSound=0, EnableLink=1, Run=text))
     try:
-        poll("the opened text", lambda: os.path.exists(record) and os.path.getsize(record) > 0)
-        time.sleep(0.1)
-        with open(record) as f:
-            args = json.load(f)
+        args = poll("the opened text", opener.calls)[-1]
         if not expect(args):
             raise Failure(f"the opener got {args!r} for {text!r}")
         if os.path.exists(os.path.join(p.home, "pwned")) or os.path.exists("pwned"):

@@ -29,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import velkin_e2e as e2e  # noqa: E402  (the e2e tests' helpers: Program, poll, tray menu)
-from velkin_e2e import DeadMount, Failure, poll, run  # noqa: E402
+from velkin_e2e import DeadMount, Failure, RecordingOpener, poll, run  # noqa: E402
 
 SKIP = 77
 CAPTION = "Varez Velkin"
@@ -581,14 +581,7 @@ def scenario_run_text(args, desktop, _count=None):
     unchanged, as one argument each, and no shell runs: the program's
     process tree starts the opener and nothing else."""
     work = tempfile.mkdtemp(prefix="velkin-rel-open-")
-    record = os.path.join(work, "record.json")
-    bin_dir = os.path.join(work, "bin")
-    os.makedirs(bin_dir)
-    opener = os.path.join(bin_dir, "xdg-open")
-    with open(opener, "w") as f:
-        f.write("#!/usr/bin/python3\nimport json, sys\n"
-                f"json.dump(sys.argv[1:], open({record!r}, 'w'))\n")
-    os.chmod(opener, 0o755)
+    opener = RecordingOpener(work)
     # A shell would leave marker files in the program's working folder.
     hostile = " a \"b\" 'c'; touch pwned1 && touch pwned2 | $(touch pwned3) `touch pwned4` > x"
     document = os.path.join(work, "notes" + hostile + ".txt")
@@ -602,19 +595,16 @@ def scenario_run_text(args, desktop, _count=None):
     failures = []
     try:
         for name, text, same in cases:
-            if os.path.exists(record):
-                os.unlink(record)
+            opener.clear()
             home = make_home(profile_text({"Version": "1.1", "EnableSound": 0, "EnableLink": 1,
                                            "Run": text}, FINISHED_REPEAT))
             trace = os.path.join(work, f"{name}.trace")
-            env = {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")}
             p = HomeProgram("/usr/bin/strace", home,
-                            ["-f", "-qq", "-e", "trace=execve", "-o", trace, args.exe, "/m"], env)
+                            ["-f", "-qq", "-e", "trace=execve", "-o", trace, args.exe, "/m"],
+                            opener.env())
             try:
-                poll("the opened text", lambda: os.path.exists(record) and os.path.getsize(record) > 0)
+                got = poll("the opened text", opener.calls)[-1]
                 time.sleep(0.2)
-                with open(record) as f:
-                    got = json.load(f)
             finally:
                 p.stop()
                 hits = [m for m in os.listdir(home) + os.listdir(work) if m.startswith("pwned")]
@@ -674,13 +664,7 @@ def scenario_alert_freeze(args, desktop, _count=None):
         print("no ping helper")
         sys.exit(SKIP)
     work = tempfile.mkdtemp(prefix="velkin-rel-freeze-")
-    record = os.path.join(work, "opened.jsonl")
-    bin_dir = os.path.join(work, "bin")
-    os.makedirs(bin_dir)
-    with open(os.path.join(bin_dir, "xdg-open"), "w") as f:
-        f.write("#!/usr/bin/python3\nimport json, sys\n"
-                f"open({record!r}, 'a').write(json.dumps(sys.argv[1:]) + '\\n')\n")
-    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+    opener = RecordingOpener(work)
     failures, worst = [], 0.0
     dead = DeadMount(work, os.path.join(os.path.dirname(args.exe), "alarm.wav"))
     try:
@@ -688,12 +672,11 @@ def scenario_alert_freeze(args, desktop, _count=None):
         if dead.path:
             cases.append(("sound on a dead mount", dict(cases[0][1], Sound=dead.path)))
         for name, settings in cases:
-            if os.path.exists(record):
-                os.unlink(record)
+            opener.clear()
             if settings.get("Sound") == dead.path:
                 dead.stop()
             home = make_home(profile_text(settings, FINISHED_REPEAT))
-            p = HomeProgram(args.exe, home, env_extra={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
+            p = HomeProgram(args.exe, home, env_extra=opener.env())
             try:
                 dialog = dialog_of(p)
                 # The countdown finishes a second after the start.
@@ -704,10 +687,7 @@ def scenario_alert_freeze(args, desktop, _count=None):
             finally:
                 p.kill()
                 shutil.rmtree(home, ignore_errors=True)
-            opened = []
-            if os.path.exists(record):
-                with open(record) as f:
-                    opened = [json.loads(line) for line in f]
+            opened = opener.calls()
             worst = max(worst, longest)
             note = f"; opener got {[a[0][:40] for a in opened]}" if "run text" in name else ""
             print(f"{name}: longest time without an answer {longest:.0f} ms over "
@@ -788,12 +768,7 @@ def scenario_memcheck(args, desktop, _count=None):
         print("no valgrind")
         sys.exit(SKIP)
     work = tempfile.mkdtemp(prefix="velkin-rel-memcheck-")
-    record = os.path.join(work, "opened")
-    bin_dir = os.path.join(work, "bin")
-    os.makedirs(bin_dir)
-    with open(os.path.join(bin_dir, "xdg-open"), "w") as f:
-        f.write(f"#!/bin/sh\necho \"$1\" > {record}\n")
-    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+    opener = RecordingOpener(work)
     document = os.path.join(work, "notes.txt")
     open(document, "w").close()
     settings = {"Version": "1.1", "EnableSound": 1, "EnableMsg": 1, "Msg": "Tea is ready",
@@ -805,11 +780,11 @@ def scenario_memcheck(args, desktop, _count=None):
                     ["--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
                      "--errors-for-leak-kinds=definite", "--num-callers=40", f"--log-file={log_pattern}",
                      args.exe],
-                    {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")})
+                    opener.env())
     slow = 90
     try:
         box = poll("the message box", lambda: message_box(p), timeout=slow)
-        poll("the opened document", lambda: os.path.exists(record), timeout=slow)
+        poll("the opened document", opener.calls, timeout=slow)
         dismiss(box)
         poll("the box to close", lambda: not message_box(p), timeout=slow)
         dialog = dialog_of(p, timeout=slow)
