@@ -1,7 +1,6 @@
 #include "label_text.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QLabel>
 #include <QStyle>
 #include <QTextDocument>
@@ -46,25 +45,24 @@ bool PlacesEachCharacterByItself(const QLabel& label, const QString& before, con
     return PlainLatinLine(before) && PlainLatinLine(after);
 }
 
-struct Glyph {
-    qreal advance = 0;
-    qreal overhang = 0;  // how far its ink may reach past its advance
-};
+// How far a character's ink may reach past its advance.
+qreal Overhang(const QFontMetricsF& metrics, QChar c) {
+    return std::max({-metrics.leftBearing(c), -metrics.rightBearing(c), qreal(0)});
+}
 
-// Kept with the label: the places of its current text's characters and the
-// glyphs met so far, so that a change measures only the characters it adds.
-// Found among the label's children by its type.
+// Kept with the label: where the characters of its current text start, so
+// that a change measures only the characters from its start on. Found among
+// the label's children by its type.
 class KeptPlaces : public QObject {
     Q_OBJECT
 
 public:
     explicit KeptPlaces(QLabel& label) : QObject(&label) {}
 
-    // What the glyphs were measured for: another font or screen measures anew.
+    // What the places were measured for: another font or screen measures anew.
     QFont font;
     qreal pixelRatio = 0;
     int dpi = 0;
-    QHash<char16_t, Glyph> glyphs;
     QString text;
     QList<qreal> x;  // where each character starts, and where the text ends
 };
@@ -77,30 +75,19 @@ KeptPlaces& KeptFor(QLabel& label) {
         kept->font = label.font();
         kept->pixelRatio = label.devicePixelRatioF();
         kept->dpi = label.logicalDpiX();
-        kept->glyphs.clear();
         kept->text.clear();
         kept->x.clear();
     }
     return *kept;
 }
 
-const Glyph& GlyphOf(KeptPlaces& kept, const QFontMetricsF& metrics, QChar c) {
-    auto it = kept.glyphs.find(c.unicode());
-    if (it == kept.glyphs.end()) {
-        const qreal overhang =
-            std::max({-metrics.leftBearing(c), -metrics.rightBearing(c), qreal(0)});
-        it = kept.glyphs.insert(c.unicode(), Glyph{metrics.horizontalAdvance(c), overhang});
-    }
-    return *it;
-}
-
 // Places the characters of the text from index `from` on, the first at `start`.
-void Place(KeptPlaces& kept, const QFontMetricsF& metrics, const QString& text, qsizetype from,
-           qreal start, QList<qreal>& x) {
+void Place(const QFontMetricsF& metrics, const QString& text, qsizetype from, qreal start,
+           QList<qreal>& x) {
     x.resize(text.size() + 1);
     x[from] = start;
     for (qsizetype i = from; i < text.size(); ++i)
-        x[i + 1] = x[i] + GlyphOf(kept, metrics, text[i]).advance;
+        x[i + 1] = x[i] + metrics.horizontalAdvance(text[i]);
 }
 
 }  // namespace
@@ -117,7 +104,7 @@ void SetLabelText(QLabel& label, const QString& text) {
     const QFontMetricsF metrics(label.font(), &label);
     if (kept.text != before || kept.x.size() != before.size() + 1) {
         kept.text = before;
-        Place(kept, metrics, before, 0, 0, kept.x);
+        Place(metrics, before, 0, 0, kept.x);
     }
 
     const qsizetype shorter = std::min(before.size(), text.size());
@@ -128,7 +115,7 @@ void SetLabelText(QLabel& label, const QString& text) {
            before[before.size() - 1 - sameAtEnd] == text[text.size() - 1 - sameAtEnd])
         ++sameAtEnd;
     QList<qreal> x = kept.x;
-    Place(kept, metrics, text, same, kept.x[same], x);
+    Place(metrics, text, same, kept.x[same], x);
     const qsizetype oldEnd = before.size() - sameAtEnd;
     const qsizetype newEnd = text.size() - sameAtEnd;
     // The unchanged end stays where the change kept its width.
@@ -138,7 +125,7 @@ void SetLabelText(QLabel& label, const QString& text) {
     for (const auto& [drawn, end] : {std::pair{&before, endStays ? oldEnd : before.size()},
                                      std::pair{&text, endStays ? newEnd : text.size()}}) {
         for (qsizetype i = same; i < end; ++i)
-            overhang = std::max(overhang, GlyphOf(kept, metrics, drawn->at(i)).overhang);
+            overhang = std::max(overhang, Overhang(metrics, drawn->at(i)));
     }
     overhang += 1;  // and the fraction of a pixel each edge falls in
     const QRect area = label.contentsRect();
