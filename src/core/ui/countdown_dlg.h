@@ -69,6 +69,14 @@ public:
     bool OnSysCommand(unsigned command);
     void OnTrayRestore();
     void OnTrayExit();
+    // The desktop asks for the data to be kept because the session may end
+    // next (the first step of a logout, or a checkpoint of the session):
+    // saved as "Exit" saves, and the run goes on.
+    void OnSaveSession();
+    // The session ends (logout, shutdown, restart): saved as "Exit" saves,
+    // then the run ends. Only the first call does anything, however many
+    // ways the platform says so.
+    void OnEndSession();
     long OnTaskbarCreated();
     // The frontend's word that the desktop's notification area came or went.
     void OnNotificationAreaChanged();
@@ -126,6 +134,10 @@ private:
 
     DialogPorts ports_;
     bool exchanging_ = false;
+    // Set while the session ends: a validation message would find nobody to
+    // answer it and hold the logout.
+    bool quietExchange_ = false;
+    bool sessionEnded_ = false;
     // Hidden with only the tray icon left to reach it ("/m" or the close box).
     bool hiddenToTray_ = false;
 };

@@ -51,8 +51,10 @@ bool CCountdownDlg::ExchangeCountsAndTexts() {
     for (const auto& [id, member] : counts) {
         const std::optional<std::int32_t> value = ReadExchangedCount(ports_.host.GetItemText(id));
         if (!value) {
-            ports_.host.MessageBox(countdown_texts::kNotAnInteger);
-            ports_.host.FocusAndSelectAll(id);
+            if (!quietExchange_) {
+                ports_.host.MessageBox(countdown_texts::kNotAnInteger);
+                ports_.host.FocusAndSelectAll(id);
+            }
             return false;
         }
         *member = *value;

@@ -1,4 +1,6 @@
 // When the dialog can be seen, and how the run ends.
+#include <utility>
+
 #include "app/command_line.h"
 #include "ui/countdown_dlg.h"
 
@@ -54,6 +56,21 @@ bool CCountdownDlg::TrayIconAvailable() const { return m_pTray && m_pTray->IconA
 
 void CCountdownDlg::OnTrayExit() {
     SaveSettings();
+    ports_.host.PostQuitMessage(0);
+}
+
+void CCountdownDlg::OnSaveSession() {
+    // The same save as "Exit", fields read first; a count that holds no
+    // number keeps its last value, as it does after the message.
+    const bool wasQuiet = std::exchange(quietExchange_, true);
+    SaveSettings();
+    quietExchange_ = wasQuiet;
+}
+
+void CCountdownDlg::OnEndSession() {
+    if (sessionEnded_) return;
+    sessionEnded_ = true;
+    OnSaveSession();
     ports_.host.PostQuitMessage(0);
 }
 
