@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "qt_text.h"
+#include "session_end_watch.h"
 
 DialogSession::DialogSession(const AppInfo& app)
     : app_(app),
@@ -33,6 +34,8 @@ void DialogSession::Open() {
 void DialogSession::Run() {
     QObject::connect(&window_, &CountdownWindow::runEnded, qApp,
                      [](int exitCode) { QCoreApplication::exit(exitCode); });
+    const SessionEndWatch sessionEnd([this] { dlg_.OnSaveSession(); },
+                                     [this] { dlg_.OnEndSession(); });
     QCoreApplication::exec();
 }
 
