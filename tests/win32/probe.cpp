@@ -3,6 +3,7 @@
 //   probe gone TITLE MS        no window with this title is left
 //   probe text TITLE           prints the texts of its static controls
 //   probe press TITLE ID       posts the command ID to it
+//   probe item-text TITLE ID   prints the text of its control ID
 //   probe set-text TITLE ID T  sets the text of its control ID (as typing would)
 //   probe check TITLE ID 0|1   unchecks or checks its check box ID
 //   probe hidden TITLE         the window exists and is not visible
@@ -64,6 +65,12 @@ int main(int argc, char** argv) {
     if (!std::strcmp(command, "press") && argc == 4) {
         HWND w = FindWindowA(nullptr, arg);
         return w && PostMessageA(w, WM_COMMAND, std::atoi(argv[3]), 0) ? 0 : 1;
+    }
+    if (!std::strcmp(command, "item-text") && argc == 4) {
+        char text[512] = {};
+        GetDlgItemTextA(FindWindowA(nullptr, arg), std::atoi(argv[3]), text, sizeof text);
+        std::printf("%s\n", text);
+        return 0;
     }
     if (!std::strcmp(command, "set-text") && argc == 5) {
         HWND item = GetDlgItem(FindWindowA(nullptr, arg), std::atoi(argv[3]));

@@ -99,6 +99,12 @@ INT_PTR DialogSession::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_COMMAND:
             return OnCommand(LOWORD(wParam), HIWORD(wParam));
+        case WM_QUERYENDSESSION:
+            // Never in the way of a logout; the save waits for its end.
+            return Result(TRUE);
+        case WM_ENDSESSION:
+            if (wParam) dialog_.OnEndSession();
+            return Result(0);
         case WM_DESTROY:
             dialog_.DestroyWindow();  // the tray icon goes before the window
             return FALSE;

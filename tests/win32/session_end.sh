@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The end of the Windows session under Wine: a countdown armed with the
+# dialog shown, fields changed after it, then the session ends
+# (wineboot --end-session sends WM_QUERYENDSESSION and WM_ENDSESSION). The
+# session must not be held, and a restart brings the countdown back running
+# with the fields as they were left.
+#   session_end.sh WINE_RUN PREFIX VELKIN_EXE PROBE_EXE
+set -uo pipefail
+wine_run=$1 prefix=$2 velkin=$3 probe=$4
+work=$(mktemp -d)
+pids=()
+app=
+stop_app() {
+  [ -n "$app" ] && kill -0 "$app" 2>/dev/null || return 0
+  run "$probe" press "Varez Velkin" 131 >/dev/null 2>&1
+  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || return 0; sleep 0.1; done
+  kill "$app" 2>/dev/null
+}
+cleanup() { stop_app; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=:$(cat "$work/display")
+fi
+
+run() { "$wine_run" --prefix "$prefix" "$@"; }
+key='HKCU\Software\Tandrel Software\Velkin'
+value() {  # value SUBKEY NAME: the data of one registry value
+  run reg query "$key\\$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+# Resource ids of the controls driven here.
+IDC_HOURS=1002 IDC_MINUTES=1003 IDC_START=1005 IDC_STATUS=1007 IDC_ENABLE_MSG=1009
+IDC_MESSAGE=1022
+
+run reg delete "$key" /f >/dev/null 2>&1
+
+echo "--- a countdown armed with the dialog shown, then fields changed"
+run "$velkin" &
+app=$!
+run "$probe" wait "Varez Velkin" 20000 || fail "no dialog"
+run "$probe" set-text "Varez Velkin" $IDC_MINUTES 25 || fail "cannot type the minutes"
+run "$probe" press "Varez Velkin" $IDC_START || fail "cannot press Start"
+for _ in $(seq 50); do [ "$(value StopDate LoadDate)" = 0x1 ] && break; sleep 0.1; done
+[ "$(value StopDate LoadDate)" = 0x1 ] || fail "the countdown was not armed"
+run "$probe" set-text "Varez Velkin" $IDC_HOURS 2
+run "$probe" set-text "Varez Velkin" $IDC_MESSAGE "Tea is ready"
+run "$probe" check "Varez Velkin" $IDC_ENABLE_MSG 1
+
+echo "--- the session ends"
+start=$(date +%s.%N)
+run wineboot --end-session || fail "wineboot --end-session failed"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program outlived the end of the session"
+wait $app; status=$?
+app=
+took=$(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start }")
+echo "the program ended $took s after the session's end began, with status $status"
+[ $status -eq 0 ] || fail "the program ended with status $status"
+
+printf '%-28s %s\n' "value" "after the end of the session"
+for entry in "StopDate ButtonMode 0x2" "Settings Edit Minutes 0x19" "Settings Edit Hours 0x2" \
+    "Settings Msg Tea is ready" "Settings EnableMsg 0x1"; do
+  read -r subkey name1 rest <<<"$entry"
+  # Names with a space ("Edit Minutes") take two words.
+  case "$name1" in Edit) name="$name1 ${rest%% *}"; want=${rest#* } ;; *) name=$name1; want=$rest ;; esac
+  got=$(value "$subkey" "$name")
+  printf '%-28s %s\n' "$subkey\\$name" "$got"
+  [ "$got" = "$want" ] || fail "$subkey\\$name is '$got', not '$want': not saved at the end of the session"
+done
+
+echo "--- a restart brings the countdown back, running"
+run "$velkin" &
+app=$!
+run "$probe" wait "Varez Velkin" 20000 || fail "no dialog after the restart"
+status_text=
+for _ in $(seq 40); do
+  status_text=$(run "$probe" item-text "Varez Velkin" $IDC_STATUS)
+  case "$status_text" in *:*:*) break ;; esac
+  sleep 0.1
+done
+echo "status line after the restart: $status_text"
+case "$status_text" in
+  "Time Remaining: (00:24:"*) ;;
+  *) fail "the countdown does not run after the restart (status '$status_text')" ;;
+esac
+[ "$(run "$probe" item-text "Varez Velkin" $IDC_MESSAGE)" = "Tea is ready" ] || fail "the message was not kept"
+run "$probe" press "Varez Velkin" 131
+wait $app
+app=
+run reg delete "$key" /f >/dev/null 2>&1
+echo "PASS"
