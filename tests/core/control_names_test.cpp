@@ -46,6 +46,19 @@ TEST(ControlNames, EveryControlAUserWorksWithReadsWhatStandsBesideIt) {
     for (const auto& c : cases) EXPECT_EQ(control_names::NameOf(IndexOf(c.id)), c.name) << c.id;
 }
 
+TEST(ControlNames, TheTableNamesWhatShowsNoNameOfItsOwn) {
+    // A caption that changes (the start button's) or already says it all
+    // (the check boxes) stays what is read; a field shows only what was typed.
+    const std::set<int> byTable = {IDC_TIME_PICKER, IDC_DATE_PICKER,  IDC_DAYS,       IDC_HOURS,
+                                   IDC_MINUTES,     IDC_SECONDS,      IDC_RUN_PATH,   IDC_MESSAGE,
+                                   IDC_SOUND_PATH,  IDC_BROWSE_SOUND, IDC_BROWSE_RUN, IDC_STATUS,
+                                   IDC_STOP_DATE};
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        EXPECT_EQ(control_names::NamedByTable(i), byTable.count(kControls[i].id) == 1)
+            << kControls[i].id << " " << kControls[i].text;
+    }
+}
+
 TEST(ControlNames, EachLabelNamesOneFieldAndTheOthersNone) {
     std::set<std::size_t> used;
     for (std::size_t i = 0; i < kControls.size(); ++i) {

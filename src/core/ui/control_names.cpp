@@ -75,6 +75,27 @@ std::string NameOf(std::size_t index) {
     return Spoken(c.text);
 }
 
+bool NamedByTable(std::size_t index) {
+    const Control& c = kControls.at(index);
+    switch (c.kind) {
+        case ControlKind::TimePicker:
+        case ControlKind::DatePicker:
+        case ControlKind::Edit:
+            return true;
+        case ControlKind::Label:
+            return c.id != IDC_STATIC;
+        case ControlKind::PushButton:
+            for (const auto& browse : kBrowseNames) {
+                if (browse.id == c.id) return true;
+            }
+            return false;
+        case ControlKind::CheckBox:
+        case ControlKind::GroupBox:
+            return false;
+    }
+    return false;
+}
+
 std::string ValueOf(std::size_t index, std::string_view shown) {
     const std::string_view caption = kControls.at(index).text;
     if (!caption.empty() && shown.starts_with(caption)) shown.remove_prefix(caption.size());

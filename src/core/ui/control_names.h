@@ -27,6 +27,12 @@ std::optional<std::size_t> LabelOf(std::size_t field);
 // that only name another control still read their own text).
 std::string NameOf(std::size_t index);
 
+// Whether a screen reader should hear NameOf(index) rather than what the
+// control itself shows: true for the fields, the status lines and the browse
+// buttons. The other buttons, the check boxes, frames and plain labels read
+// their caption as shown, so that the start button says what it does now.
+bool NamedByTable(std::size_t index);
+
 // What a label the dialog rewrites shows beyond its template text: the
 // status line's "(00:24:59) 0 Days" after "Time Remaining:", or the whole
 // text when it no longer begins with it ("Timer Stopped").

@@ -10,17 +10,7 @@
 
 namespace {
 
-using dialog_template::ControlKind;
 using dialog_template::kControls;
-
-// Qt names a field by its buddy's text ("Days:") and nothing else by what
-// it reads; the template's names are set outright instead.
-bool TakesTemplateName(const dialog_template::Control& c) {
-    if (c.kind == ControlKind::Label) return c.id != IDC_STATIC;
-    return c.kind != ControlKind::GroupBox && c.kind != ControlKind::CheckBox &&
-           (c.kind != ControlKind::PushButton || c.id == IDC_BROWSE_SOUND ||
-            c.id == IDC_BROWSE_RUN);
-}
 
 // The digits stand for any digits: what is left is the kind of text.
 QString Shape(QString text) {
@@ -57,7 +47,9 @@ QAccessibleInterface* PoliteLabelFactory(const QString&, QObject* object) {
 
 void NameControls(const std::vector<QWidget*>& controls) {
     for (std::size_t i = 0; i < controls.size() && i < kControls.size(); ++i) {
-        if (TakesTemplateName(kControls[i]))
+        // Qt would name a field by its buddy's text ("Days:"): the table's
+        // names are set outright.
+        if (control_names::NamedByTable(i))
             controls[i]->setAccessibleName(ToQString(control_names::NameOf(i)));
         const auto label = control_names::LabelOf(i);
         if (!label) continue;

@@ -47,6 +47,7 @@ INT_PTR CALLBACK DialogSession::DialogProc(HWND hwnd, UINT message, WPARAM wPara
         SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
         auto* self = reinterpret_cast<DialogSession*>(lParam);
         self->host_.Attach(hwnd);
+        ControlAccessibility::Attach(hwnd);
         self->tray_.Attach(hwnd, [self](std::uintptr_t w, std::uintptr_t l) {
             return self->dialog_.OnTrayCallback(w, l);
         });

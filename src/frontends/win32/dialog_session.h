@@ -5,6 +5,7 @@
 #include "countdown/system_clock.h"
 #include "ports/process_facts.h"
 #include "ui/countdown_dlg.h"
+#include "win32_accessibility.h"
 #include "win32_alerts.h"
 #include "win32_dialog_host.h"
 #include "win32_profile.h"
@@ -38,6 +39,7 @@ private:
     void CentreIfUnplaced(const RECT& before);
     bool PaintMinimised();
 
+    ControlAccessibility accessibility_;  // first in, last out: COM for the screen reader
     HINSTANCE instance_;
     ProcessFacts process_;
     HICON icon_;

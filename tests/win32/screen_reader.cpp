@@ -1,0 +1,482 @@
+// The running Velkin.exe as a screen reader in another process meets it:
+// every control read through oleacc (AccessibleObjectFromWindow), and the
+// program driven by the keyboard alone (SendInput to the foreground dialog).
+//   screen_reader names TITLE   prints each control's name, role, value and
+//                               states as a table; fails where one differs
+//                               from what a sighted user reads (a countdown
+//                               must be running)
+//   screen_reader walk TITLE    clears the running countdown, walks the Tab
+//                               order, toggles each alert by its mnemonic or
+//                               Space, arms, pauses, resumes and clears a
+//                               countdown, runs Test Notifications, opens and
+//                               cancels both file choosers
+// Exits 0 when all held, 1 with the first difference on stderr otherwise.
+#include <windows.h>
+// After windows.h:
+#include <oleacc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "resource.h"
+
+namespace {
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Utf8(const wchar_t* text) {
+    if (!text) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+std::string Take(BSTR text) {
+    std::string result = Utf8(text);
+    SysFreeString(text);
+    return result;
+}
+
+// What a screen reader hears of one window, read in this process through
+// the object its client answers with.
+struct Heard {
+    bool found = false;
+    std::string name, value, role;
+    long roleId = 0, state = 0;
+};
+
+Heard Hear(HWND hwnd) {
+    Heard h;
+    IAccessible* object = nullptr;
+    // The id by __uuidof: mingw-w64's import library makes IID_IAccessible a
+    // call stub, and a query with its bytes fails with E_NOINTERFACE.
+    if (FAILED(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))) ||
+        !object)
+        return h;
+    h.found = true;
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK) h.name = Take(text);
+    text = nullptr;
+    if (object->get_accValue(self, &text) == S_OK) h.value = Take(text);
+    VARIANT v;
+    VariantInit(&v);
+    if (object->get_accRole(self, &v) == S_OK && v.vt == VT_I4) {
+        h.roleId = v.lVal;
+        wchar_t role[64] = {};
+        GetRoleTextW(static_cast<DWORD>(v.lVal), role, 64);
+        h.role = Utf8(role);
+    }
+    VariantInit(&v);
+    if (object->get_accState(self, &v) == S_OK && v.vt == VT_I4) h.state = v.lVal;
+    object->Release();
+    return h;
+}
+
+std::string States(long state) {
+    std::string s;
+    const struct {
+        long bit;
+        const char* name;
+    } kinds[] = {{STATE_SYSTEM_FOCUSED, "focused"},
+                 {STATE_SYSTEM_CHECKED, "checked"},
+                 {STATE_SYSTEM_UNAVAILABLE, "unavailable"}};
+    for (const auto& k : kinds) {
+        if (state & k.bit) s += (s.empty() ? "" : ", ") + std::string(k.name);
+    }
+    return s;
+}
+
+std::string ShownText(HWND hwnd) {
+    char text[512] = {};
+    SendMessageA(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+bool Poll(const std::function<bool()>& done, int ms = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+HWND Dialog(const char* title) {
+    HWND dialog = FindWindowA(nullptr, title);
+    if (!dialog || !IsWindowVisible(dialog)) throw Failure(std::string("no dialog ") + title);
+    return dialog;
+}
+
+// ---- names ----------------------------------------------------------------
+
+enum class Value { None, Shown, Remaining, StopDate };
+
+struct Expected {
+    int id;
+    const char* name;
+    long role;
+    Value value;
+};
+
+// What a sighted user reads beside each control, and the same words the
+// Linux program gives its controls. The start button reads its caption of
+// the moment: a countdown runs.
+constexpr Expected kExpected[] = {
+    {IDC_TIME_PICKER, "Time", ROLE_SYSTEM_SPINBUTTON, Value::Shown},
+    {IDC_DATE_PICKER, "Date", ROLE_SYSTEM_SPINBUTTON, Value::Shown},
+    {IDC_DAYS, "Days", ROLE_SYSTEM_TEXT, Value::Shown},
+    {IDC_HOURS, "Hours", ROLE_SYSTEM_TEXT, Value::Shown},
+    {IDC_MINUTES, "Minutes", ROLE_SYSTEM_TEXT, Value::Shown},
+    {IDC_SECONDS, "Seconds", ROLE_SYSTEM_TEXT, Value::Shown},
+    {IDC_ENABLE_SOUND, "Play a Sound...", ROLE_SYSTEM_CHECKBUTTON, Value::None},
+    {IDC_ENABLE_MSG, "Display a message...", ROLE_SYSTEM_CHECKBUTTON, Value::None},
+    {IDC_ENABLE_RUN, "Run a program or open a website...", ROLE_SYSTEM_CHECKBUTTON, Value::None},
+    {IDC_BROWSE_SOUND, "Browse for the sound file", ROLE_SYSTEM_PUSHBUTTON, Value::None},
+    {IDC_BROWSE_RUN, "Browse for the program or document", ROLE_SYSTEM_PUSHBUTTON, Value::None},
+    {IDC_TEST, "Test Notifications", ROLE_SYSTEM_PUSHBUTTON, Value::None},
+    {IDC_RUN_PATH, "Run a program or open a website", ROLE_SYSTEM_TEXT, Value::Shown},
+    {IDC_START, "Stop Timer", ROLE_SYSTEM_PUSHBUTTON, Value::None},
+    {IDC_CLEAR, "Clear Timer", ROLE_SYSTEM_PUSHBUTTON, Value::None},
+    {IDC_MESSAGE, "Display a message", ROLE_SYSTEM_TEXT, Value::Shown},
+    {IDC_SOUND_PATH, "Play a Sound", ROLE_SYSTEM_TEXT, Value::Shown},
+    {IDC_REPEAT, "Repeat Timer", ROLE_SYSTEM_CHECKBUTTON, Value::None},
+    {IDC_STATUS, "Time Remaining", ROLE_SYSTEM_STATICTEXT, Value::Remaining},
+    {IDC_STOP_DATE, "Stop Date", ROLE_SYSTEM_STATICTEXT, Value::StopDate},
+};
+
+bool ValueFits(const Expected& want, const Heard& heard, HWND control) {
+    switch (want.value) {
+        case Value::None:
+            return heard.value.empty();
+        case Value::Shown:
+            return heard.value == ShownText(control);
+        case Value::Remaining:
+            return std::regex_match(heard.value, std::regex(R"(\(\d\d:\d\d:\d\d\) \d+ Days)"));
+        case Value::StopDate:
+            return std::regex_match(
+                heard.value, std::regex(R"(\w+day \d\d/\d\d/\d\d  \(\d\d?:\d\d:\d\d [AP]M\))"));
+    }
+    return false;
+}
+
+int Names(const char* title) {
+    HWND dialog = Dialog(title);
+    // The first tick writes the remaining time a second after the start.
+    Poll([&] { return ShownText(GetDlgItem(dialog, IDC_STATUS)).find('(') != std::string::npos; });
+    std::printf("| control | name | role | value | states |\n|---|---|---|---|---|\n");
+    std::vector<std::string> wrong;
+    for (const Expected& want : kExpected) {
+        HWND control = GetDlgItem(dialog, want.id);
+        const Heard h = Hear(control);
+        std::printf("| %d | %s | %s | %s | %s |\n", want.id, h.name.c_str(), h.role.c_str(),
+                    h.value.c_str(), States(h.state).c_str());
+        if (!h.found) {
+            wrong.push_back(std::to_string(want.id) + ": no accessible object");
+        } else if (h.name != want.name || h.roleId != want.role || !ValueFits(want, h, control)) {
+            wrong.push_back(std::to_string(want.id) + ": heard \"" + h.name + "\", role " +
+                            std::to_string(h.roleId) + ", value \"" + h.value + "\"; wanted \"" +
+                            want.name + "\", role " + std::to_string(want.role));
+        }
+    }
+    for (const auto& w : wrong) std::fprintf(stderr, "FAIL: %s\n", w.c_str());
+    return wrong.empty() ? 0 : 1;
+}
+
+// ---- walk -----------------------------------------------------------------
+
+void Send(std::vector<INPUT> inputs) {
+    if (SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+        throw Failure("SendInput refused the keys");
+}
+
+INPUT Key(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return in;
+}
+
+void Press(WORD vk) { Send({Key(vk, false), Key(vk, true)}); }
+void Chord(WORD modifier, WORD vk) {
+    Send({Key(modifier, false), Key(vk, false), Key(vk, true), Key(modifier, true)});
+}
+void Alt(char letter) { Chord(VK_MENU, WORD(letter)); }
+
+void Type(const std::string& text) {
+    std::vector<INPUT> inputs;
+    for (const char c : text) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wScan = static_cast<WORD>(static_cast<unsigned char>(c));
+        in.ki.dwFlags = KEYEVENTF_UNICODE;
+        inputs.push_back(in);
+        in.ki.dwFlags |= KEYEVENTF_KEYUP;
+        inputs.push_back(in);
+    }
+    Send(inputs);
+}
+
+class Walk {
+public:
+    explicit Walk(HWND dialog) : dialog_(dialog) {}
+
+    HWND Focused() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(dialog_, nullptr), &info) ? info.hwndFocus
+                                                                                   : nullptr;
+    }
+
+    // The name of what has the keyboard, as heard; the object must say it
+    // is focused too.
+    std::string FocusName() const {
+        HWND focus = Focused();
+        if (!focus || GetParent(focus) != dialog_) return "(nothing)";
+        const Heard h = Hear(focus);
+        return (h.state & STATE_SYSTEM_FOCUSED) ? h.name : h.name + " (not told as focused)";
+    }
+
+    void ExpectFocus(const std::string& name) {
+        if (!Poll([&] { return FocusName() == name; }))
+            throw Failure("the focus is on \"" + FocusName() + "\", not \"" + name + "\"");
+    }
+
+    void TabTo(const std::string& name) {
+        for (int i = 0; i < 20; ++i) {
+            if (FocusName() == name) return;
+            const std::string before = FocusName();
+            Press(VK_TAB);
+            Poll([&] { return FocusName() != before; }, 1000);
+        }
+        throw Failure("Tab never reached \"" + name + "\"");
+    }
+
+    Heard Control(int id) const { return Hear(GetDlgItem(dialog_, id)); }
+
+    void Expect(const char* what, int id, const std::function<bool(const Heard&)>& holds) {
+        if (!Poll([&] { return holds(Control(id)); })) {
+            const Heard h = Control(id);
+            throw Failure(std::string(what) + ": heard \"" + h.name + "\", value \"" + h.value +
+                          "\", states " + States(h.state));
+        }
+    }
+    void ExpectChecked(int id, bool checked) {
+        Expect(checked ? "checked" : "unchecked", id,
+               [&](const Heard& h) { return ((h.state & STATE_SYSTEM_CHECKED) != 0) == checked; });
+    }
+    void ExpectStartButton(const std::string& name) {
+        Expect(("the start button reads " + name).c_str(), IDC_START,
+               [&](const Heard& h) { return h.name == name; });
+    }
+    void ExpectStatus(const std::string& pattern) {
+        Expect(("the status reads " + pattern).c_str(), IDC_STATUS,
+               [&](const Heard& h) { return std::regex_match(h.value, std::regex(pattern)); });
+    }
+
+    // A window of the program's over the dialog: a message box or a chooser.
+    HWND Box() const {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            GetWindowThreadProcessId(dialog_, nullptr),
+            [](HWND w, LPARAM out) -> BOOL {
+                char cls[16] = {};
+                GetClassNameA(w, cls, sizeof cls);
+                if (!IsWindowVisible(w) || std::strcmp(cls, "#32770")) return TRUE;
+                *reinterpret_cast<HWND*>(out) = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found == dialog_ ? nullptr : found;
+    }
+    HWND AwaitBox(const char* what) {
+        HWND box = nullptr;
+        if (!Poll([&] { return (box = Box()) != nullptr && GetForegroundWindow() == box; }, 8000))
+            throw Failure(std::string("no ") + what);
+        return box;
+    }
+    void AwaitBoxGone(const char* what) {
+        if (!Poll([&] { return Box() == nullptr && GetForegroundWindow() == dialog_; }, 5000))
+            throw Failure(std::string("the ") + what + " stayed, or the dialog lost the keyboard");
+    }
+
+    void Step(const char* done) { std::printf("ok: %s\n", done); }
+
+    void Run() {
+        SetForegroundWindow(dialog_);
+        if (!Poll([&] { return GetForegroundWindow() == dialog_; }))
+            throw Failure("the dialog never came to the foreground");
+
+        // The countdown left running by the names check, cleared.
+        TabTo("Clear Timer");
+        Press(VK_SPACE);
+        ExpectStatus("Timer Cleared");
+        ExpectStartButton("Start Timer");
+        Step("Tab to Clear Timer, Space: cleared");
+
+        // One lap of Tab from the first field, and one step back; the
+        // minutes left from before keep "Repeat Timer" enabled.
+        TabTo("Time");
+        const std::vector<std::string> order = {"Time",
+                                                "Date",
+                                                "Days",
+                                                "Hours",
+                                                "Minutes",
+                                                "Seconds",
+                                                "Play a Sound...",
+                                                "Display a message...",
+                                                "Run a program or open a website...",
+                                                "Browse for the sound file",
+                                                "Browse for the program or document",
+                                                "Test Notifications",
+                                                "Run a program or open a website",
+                                                "Start Timer",
+                                                "Clear Timer",
+                                                "Display a message",
+                                                "Play a Sound",
+                                                "Repeat Timer",
+                                                "Time"};
+        std::string lap = FocusName();
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            Press(VK_TAB);
+            ExpectFocus(order[i]);
+            lap += " > " + order[i];
+        }
+        Chord(VK_SHIFT, VK_TAB);
+        ExpectFocus("Repeat Timer");
+        std::printf("ok: Tab order %s; Shift+Tab back to Repeat Timer\n", lap.c_str());
+
+        // A relative countdown of 30 seconds, typed; Tab selects what a
+        // field held.
+        TabTo("Minutes");
+        Type("0");
+        TabTo("Seconds");
+        Type("30");
+        Expect("Minutes reads 0", IDC_MINUTES, [](const Heard& h) { return h.value == "0"; });
+        Expect("Seconds reads 30", IDC_SECONDS, [](const Heard& h) { return h.value == "30"; });
+        Step("typed 0 into Minutes, 30 into Seconds");
+
+        // Each alert toggled, and toggled back.
+        const struct {
+            int id;
+            char mnemonic;
+            const char* name;
+        } alerts[] = {{IDC_ENABLE_SOUND, 'P', "Play a Sound..."},
+                      {IDC_ENABLE_MSG, 'D', "Display a message..."}};
+        for (const auto& a : alerts) {
+            const bool was = (Control(a.id).state & STATE_SYSTEM_CHECKED) != 0;
+            Alt(a.mnemonic);
+            ExpectChecked(a.id, !was);
+            ExpectFocus(a.name);
+            Alt(a.mnemonic);
+            ExpectChecked(a.id, was);
+            std::printf("ok: Alt+%c toggles %s and back\n", a.mnemonic, a.name);
+        }
+        for (const auto& [id, name] :
+             {std::pair{IDC_ENABLE_RUN, "Run a program or open a website..."},
+              std::pair{IDC_REPEAT, "Repeat Timer"}}) {
+            TabTo(name);
+            const bool was = (Control(id).state & STATE_SYSTEM_CHECKED) != 0;
+            Press(VK_SPACE);
+            ExpectChecked(id, !was);
+            Press(VK_SPACE);
+            ExpectChecked(id, was);
+            std::printf("ok: Space toggles %s and back\n", name);
+        }
+
+        // Armed, paused, resumed and cleared by the keyboard.
+        Alt('S');
+        ExpectStartButton("Stop Timer");
+        ExpectStatus(R"(\(00:00:[0-3]\d\) 0 Days)");
+        Alt('S');
+        ExpectStartButton("Resume Timer");
+        ExpectStatus("Timer Stopped");
+        Alt('U');
+        ExpectStartButton("Stop Timer");
+        ExpectStatus(R"(\(00:00:[0-3]\d\) 0 Days)");
+        TabTo("Clear Timer");
+        Press(VK_SPACE);
+        ExpectStatus("Timer Cleared");
+        ExpectStartButton("Start Timer");
+        Step("Alt+S arms, Alt+S pauses, Alt+U resumes, Space on Clear Timer clears");
+
+        // Test Notifications with a message and no sound: the box is read
+        // and closed by Enter.
+        if (Control(IDC_ENABLE_SOUND).state & STATE_SYSTEM_CHECKED) Alt('P');
+        ExpectChecked(IDC_ENABLE_SOUND, false);
+        if (!(Control(IDC_ENABLE_MSG).state & STATE_SYSTEM_CHECKED)) Alt('D');
+        ExpectChecked(IDC_ENABLE_MSG, true);
+        TabTo("Display a message");
+        Chord(VK_CONTROL, 'A');
+        Type("Tea is ready");
+        Expect("the message reads Tea is ready", IDC_MESSAGE,
+               [](const Heard& h) { return h.value == "Tea is ready"; });
+        TabTo("Test Notifications");
+        Press(VK_SPACE);
+        HWND box = AwaitBox("message box");
+        std::string said;
+        for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            said += Hear(c).name + "|";
+        if (said.find("Tea is ready") == std::string::npos)
+            throw Failure("the message box says " + said);
+        Press(VK_RETURN);
+        AwaitBoxGone("message box");
+        Step("Space on Test Notifications: the message box says Tea is ready, Enter closes it");
+
+        // Both file choosers, opened from the keyboard and cancelled.
+        for (const auto& [button, field] :
+             {std::pair{"Browse for the sound file", IDC_SOUND_PATH},
+              std::pair{"Browse for the program or document", IDC_RUN_PATH}}) {
+            const std::string before = Control(field).value;
+            TabTo(button);
+            Press(VK_SPACE);
+            AwaitBox("file chooser");
+            Press(VK_ESCAPE);
+            AwaitBoxGone("file chooser");
+            if (Control(field).value != before)
+                throw Failure("a cancelled chooser changed a field");
+            ExpectFocus(button);
+            std::printf("ok: Space on %s opens the chooser, Escape cancels it\n", button);
+        }
+    }
+
+private:
+    HWND dialog_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int status = 2;
+    try {
+        if (!std::strcmp(argv[1], "names")) status = Names(argv[2]);
+        if (!std::strcmp(argv[1], "walk")) {
+            Walk(Dialog(argv[2])).Run();
+            std::printf("PASS: keyboard walk\n");
+            status = 0;
+        }
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "FAIL: %s\n", failure.what());
+        status = 1;
+    }
+    std::fflush(stdout);
+    CoUninitialize();
+    return status;
+}
