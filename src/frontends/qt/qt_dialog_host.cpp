@@ -10,7 +10,6 @@
 
 #include "countdown_window.h"
 #include "file_chooser.h"
-#include "label_text.h"
 #include "message_box.h"
 #include "qt_text.h"
 #include "resource.h"
@@ -31,7 +30,7 @@ void QtDialogHost::SetItemText(int id, const std::string& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        SetLabelText(*label, ToQString(text));
+        label->setText(ToQString(text));
         window_.LabelTextChanged(id);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(ToQString(text));
