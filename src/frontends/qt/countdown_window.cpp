@@ -14,6 +14,7 @@
 #include "control_accessibility.h"
 #include "dialog_units.h"
 #include "opaque_labels.h"
+#include "own_frame.h"
 #include "picker.h"
 #include "qt_text.h"
 #include "screen_placement.h"
@@ -175,6 +176,7 @@ void CountdownWindow::setVisible(bool visible) {
         if ((flags & SWP_SHOWWINDOW) == 0) return;
     }
     QDialog::setVisible(visible);
+    if (visible) UseOwnFrameWhereQtDrawsIt(*this);
 }
 
 void CountdownWindow::accept() {

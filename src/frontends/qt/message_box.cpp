@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "own_frame.h"
+
 namespace {
 // Longer than any reminder a user types; beyond it the text is not selectable.
 constexpr qsizetype kSelectableTextLimit = 1024;
@@ -20,5 +22,10 @@ void ShowWarningBox(QWidget* owner, const QString& caption, const QString& text)
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             label->setTextInteractionFlags(Qt::NoTextInteraction);
     }
+    // Shown before its loop runs, so that its frame is settled first; modal
+    // from that show on.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    UseOwnFrameWhereQtDrawsIt(box);
     box.exec();
 }

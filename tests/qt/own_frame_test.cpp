@@ -1,0 +1,148 @@
+// The frame a window of fixed size draws for itself where Qt would draw one
+// with a maximise button and a cut caption: its buttons, its whole caption,
+// the room it takes, and what its buttons do.
+#include "own_frame.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "countdown_window.h"
+
+namespace {
+
+using Button = OwnTitleBar::Button;
+
+// The finish's box, made as the program makes it.
+std::unique_ptr<QMessageBox> WarningBox(QWidget* owner, const QString& caption) {
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Warning, caption, QStringLiteral("Tea is ready"), QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+OwnTitleBar* TitleBar(QWidget& window) {
+    return window.findChild<OwnTitleBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+class OwnFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aWindowOfFixedSizeShowsItsWholeCaptionAndNoMaximiseButton_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QList<Button>>("buttons");
+        QTest::newRow("the dialog") << "dialog" << QList{Button::Minimise, Button::Close};
+        QTest::newRow("the finish's box") << "Velkin" << QList{Button::Close};
+        QTest::newRow("a box whose caption is longer than its text")
+            << "Velkin, a caption longer than the text below it" << QList{Button::Close};
+    }
+    void aWindowOfFixedSizeShowsItsWholeCaptionAndNoMaximiseButton() {
+        QFETCH(QString, window);
+        QFETCH(QList<Button>, buttons);
+        CountdownWindow dialog;
+        std::unique_ptr<QMessageBox> box;
+        QWidget* shown = &dialog;
+        if (window != QLatin1String("dialog")) {
+            box = WarningBox(&dialog, window);
+            shown = box.get();
+        }
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        const QSize before = shown->size();
+        auto* label = shown->findChild<QLabel*>();
+        const QPoint labelBefore = label->pos();
+
+        UseOwnFrame(*shown);
+        QCoreApplication::processEvents();
+        OwnTitleBar* bar = TitleBar(*shown);
+        QVERIFY(bar);
+        QVERIFY(shown->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(bar->Buttons(), buttons);
+
+        // Still of fixed size, grown by the frame, with everything inside moved
+        // down by the title.
+        QCOMPARE(shown->minimumSize(), shown->maximumSize());
+        QVERIFY(shown->height() >= before.height() + bar->height());
+        QCOMPARE(bar->geometry(), QRect(1, 1, shown->width() - 2, bar->height()));
+        if (!box) {
+            QCOMPARE(shown->width(), before.width() + 2);
+            QCOMPARE(label->pos(), labelBefore + QPoint(1, bar->height() + 1));
+        }
+        QVERIFY(label->geometry().top() > bar->geometry().bottom());
+
+        // The caption in full, clear of the buttons.
+        const QRect caption = bar->CaptionRect();
+        QFont bold = bar->font();
+        bold.setBold(true);
+        QVERIFY(caption.width() >= QFontMetrics(bold).horizontalAdvance(shown->windowTitle()));
+        QVERIFY(caption.left() >= 0);
+        QVERIFY2(caption.right() < bar->ButtonRect(buttons.first()).left(),
+                 qPrintable(QStringLiteral("caption %1-%2, buttons from %3, window %4 wide")
+                                .arg(caption.left())
+                                .arg(caption.right())
+                                .arg(bar->ButtonRect(buttons.first()).left())
+                                .arg(shown->width())));
+        // The window itself showed again: the frame changed nothing else of it.
+        QVERIFY(shown->isVisible());
+    }
+
+    void theButtonsCloseAndMinimise_data() {
+        QTest::addColumn<Button>("button");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("close") << Button::Close << true << false;
+        QTest::newRow("minimise") << Button::Minimise << false << true;
+    }
+    void theButtonsCloseAndMinimise() {
+        QFETCH(Button, button);
+        QFETCH(bool, closed);
+        QFETCH(bool, minimised);
+        QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        window.setWindowTitle(QStringLiteral("Varez Velkin"));
+        window.setFixedSize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UseOwnFrame(window);
+        OwnTitleBar* bar = TitleBar(window);
+        QVERIFY(bar);
+
+        // A press on the caption or a double-click on it leaves the window as
+        // it was.
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->CaptionRect().center());
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
+
+        // A press that leaves the button before its release does nothing.
+        const QPoint on = bar->ButtonRect(button).center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, on);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->CaptionRect().center());
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+
+        QTest::mouseClick(bar, Qt::LeftButton, {}, on);
+        QTRY_COMPARE(!window.isVisible(), closed);
+        QTRY_COMPARE(window.isMinimized(), minimised);
+    }
+
+    void elsewhereTheWindowKeepsTheFrameItHas() {
+        // Not on Wayland here (the tests run offscreen, as on X11 nothing of
+        // the window's frame is Qt's to draw).
+        CountdownWindow dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QSize size = dialog.size();
+        UseOwnFrameWhereQtDrawsIt(dialog);
+        QVERIFY(!TitleBar(dialog));
+        QVERIFY(!(dialog.windowFlags() & Qt::FramelessWindowHint));
+        QCOMPARE(dialog.size(), size);
+    }
+};
+
+QTEST_MAIN(OwnFrameTest)
+#include "own_frame_test.moc"
