@@ -1,6 +1,7 @@
 #include "win32_profile.h"
 
 #include <cstring>
+#include <cwchar>
 #include <utility>
 
 #include "windows_api.h"
@@ -28,6 +29,34 @@ bool CreateBelow(HKEY parent, const std::string& name, Key& key) {
                            KEY_READ | KEY_WRITE, nullptr, key.Out(), nullptr) == ERROR_SUCCESS;
 }
 
+std::wstring Widen(std::string_view text) {
+    std::wstring wide(text.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                      wide.data(), static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return wide;
+}
+
+// A stored text in the program's code page, or nothing when one of its
+// characters has no place there: it would come back as another character.
+std::optional<std::string> ToAnsi(std::wstring_view text) {
+    if (text.empty()) return std::string();
+    const UINT codePage = GetACP();
+    // The UTF-8 code page takes neither flag nor the "used default" answer.
+    const bool utf8 = codePage == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL lossy = FALSE;
+    const auto convert = [&](char* out, int size) {
+        return WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out,
+                                   size, nullptr, utf8 ? nullptr : &lossy);
+    };
+    const int size = convert(nullptr, 0);
+    if (size <= 0 || lossy) return std::nullopt;
+    std::string ansi(static_cast<std::size_t>(size), '\0');
+    if (convert(ansi.data(), size) != size || lossy) return std::nullopt;
+    return ansi;
+}
+
 }  // namespace
 
 Win32Profile::Win32Profile(std::string root, std::string applicationName)
@@ -49,14 +78,16 @@ static auto WithSectionKey(const std::string& root, const std::string& applicati
 
 std::optional<Win32Profile::RawValue> Win32Profile::Read(std::string_view section,
                                                          std::string_view entry) {
-    const std::string name(entry);
+    // Read as stored: the ANSI call would convert a text with best fits and
+    // question marks, and hide which characters it could not convert.
+    const std::wstring name = Widen(entry);
     return WithSectionKey(root_, application_, section, [&](HKEY key) -> std::optional<RawValue> {
         DWORD type = 0, size = 0;
-        if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+        if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
             return std::nullopt;
         }
         RawValue value{type, std::vector<std::uint8_t>(size)};
-        if (RegQueryValueExA(key, name.c_str(), nullptr, &type, value.bytes.data(), &size) !=
+        if (RegQueryValueExW(key, name.c_str(), nullptr, &type, value.bytes.data(), &size) !=
             ERROR_SUCCESS) {
             return std::nullopt;
         }
@@ -91,10 +122,11 @@ std::string Win32Profile::GetProfileString(std::string_view section, std::string
     auto value = Read(section, entry);
     if (!value || value->type != REG_SZ) return std::string(defaultValue);
     // The stored size counts the terminating zero; a value written without one still reads.
-    const auto& b = value->bytes;
-    std::size_t length = 0;
-    while (length < b.size() && b[length] != 0) ++length;
-    return std::string(reinterpret_cast<const char*>(b.data()), length);
+    std::wstring text(value->bytes.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), value->bytes.data(), text.size() * sizeof(wchar_t));
+    text.resize(std::wcslen(text.c_str()));
+    auto ansi = ToAnsi(text);
+    return ansi ? std::move(*ansi) : std::string(defaultValue);
 }
 
 std::optional<std::vector<std::uint8_t>> Win32Profile::GetProfileBinary(std::string_view section,
