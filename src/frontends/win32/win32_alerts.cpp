@@ -1,7 +1,64 @@
 #include "win32_alerts.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <mutex>
+#include <thread>
+
 void Win32Shell::Open(const std::string& target) {
     ShellExecuteA(owner_(), "open", target.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-void Win32Sound::Play(const std::string& name) { PlaySoundA(name.c_str(), nullptr, SND_ASYNC); }
+// Only the latest sound may start: one asked for later replaces it, even
+// while it is still being looked at. The dialog's thread only counts; the
+// player is called by one sound's thread at a time.
+struct Win32Sound::Requests {
+    std::atomic<std::uint64_t> latest{0};
+    std::mutex player;
+};
+
+namespace {
+
+constexpr auto kLookLimit = std::chrono::seconds(2);
+
+enum class Kind { NoFile, DiskFile, Unplayable };
+
+// What the name opens as. No file may still be a system sound's name.
+Kind LookAt(const std::string& name) {
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Kind::NoFile;
+    const DWORD type = GetFileType(file);
+    CloseHandle(file);
+    return type == FILE_TYPE_DISK ? Kind::DiskFile : Kind::Unplayable;
+}
+
+}  // namespace
+
+void Win32Sound::Start(const std::shared_ptr<Requests>& requests, const std::string& name,
+                       std::uint64_t request) {
+    // A look that never ends is left behind on its own thread.
+    auto look = std::make_shared<std::promise<Kind>>();
+    std::future<Kind> kind = look->get_future();
+    std::thread([look, name] { look->set_value(LookAt(name)); }).detach();
+    const Kind found =
+        kind.wait_for(kLookLimit) == std::future_status::ready ? kind.get() : Kind::Unplayable;
+
+    std::lock_guard lock(requests->player);
+    if (request != requests->latest) return;
+    if (found == Kind::Unplayable) {
+        PlaySoundA("SystemDefault", nullptr, SND_ALIAS | SND_ASYNC);
+    } else {
+        PlaySoundA(name.c_str(), nullptr, SND_ASYNC);
+    }
+}
+
+Win32Sound::Win32Sound() : requests_(std::make_shared<Requests>()) {}
+
+void Win32Sound::Play(const std::string& name) {
+    const std::uint64_t request = ++requests_->latest;
+    std::thread([requests = requests_, name, request] { Start(requests, name, request); }).detach();
+}
