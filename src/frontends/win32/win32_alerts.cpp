@@ -8,7 +8,13 @@
 #include <thread>
 
 void Win32Shell::Open(const std::string& target) {
-    ShellExecuteA(owner_(), "open", target.c_str(), nullptr, nullptr, SW_SHOW);
+    // Finding the handler looks at the file: one on a share that does not
+    // answer would hold the dialog for good. The sound and the message that
+    // follow do not wait for the program to start.
+    HWND owner = owner_();
+    std::thread([owner, target] {
+        ShellExecuteA(owner, "open", target.c_str(), nullptr, nullptr, SW_SHOW);
+    }).detach();
 }
 
 // Only the latest sound may start: one asked for later replaces it, even

@@ -7,8 +7,8 @@
 #include "ports/alerts.h"
 #include "windows_api.h"
 
-// Opens the run text with its registered handler: the whole text is the file
-// name, never split into a program and arguments.
+// Opens the run text with its registered handler, on a thread of its own:
+// the whole text is the file name, never split into a program and arguments.
 class Win32Shell final : public Shell {
 public:
     explicit Win32Shell(std::function<HWND()> owner) : owner_(std::move(owner)) {}

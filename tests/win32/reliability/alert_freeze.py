@@ -12,6 +12,7 @@ when the dialog did not answer for a second, or the program ended.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -47,14 +48,16 @@ def cases(work, dead):
     sounds = [("a named pipe nobody serves", "\\\\.\\pipe\\velkin-unserved"),
               ("a FIFO nobody writes", windows_path(fifo)),
               ("a 1 GB sparse file", windows_path(huge))]
+    on_share = f"\\\\{DEAD_HOST}\\share\\alarm.wav"
     if dead:
-        sounds.append(("on a share that does not answer", f"\\\\{DEAD_HOST}\\share\\alarm.wav"))
+        sounds.append(("on a share that does not answer", on_share))
     table = [(f"sound {what}", {**repeating, ("Settings", "Sound"): path})
              for what, path in sounds]
     table += [(f"run text {what}", {**quiet, ("Settings", "EnableLink"): 1,
                                     ("Settings", "Run"): text})
               for what, text in (("-x", "-x"), ("--help", "--help"),
-                                 ("with newlines", "-x\n--help\nmore"))]
+                                 ("with newlines", "-x\n--help\nmore"))
+              + ((("on a share that does not answer", on_share),) if dead else ())]
     message = ("Tea is ready, \"quoted\" \xfcmlaut \u20ac " * 2100)[:65536]
     table.append(("a message of 64 KB", {**quiet, ("Settings", "EnableMsg"): 1,
                                          ("Settings", "Msg"): message}))
@@ -84,25 +87,37 @@ def main():
         if dead.path:
             os.makedirs(unc, exist_ok=True)
             os.symlink(dead.mount, os.path.join(unc, "share"))
-            dead.stop()
         table = cases(work, dead.path)
-        case_file = os.path.join(work, "cases.txt")
-        write_cases(case_file, table)
-        done = subprocess.run([wine_run, "--prefix", prefix, "--retry-silent-failure", ping,
-                               windows_path(program), windows_path(case_file), str(SECONDS)],
-                              capture_output=True, text=True, timeout=300)
-        sys.stderr.write(done.stderr)
+
+        def measure(part):
+            case_file = os.path.join(work, "cases.txt")
+            write_cases(case_file, part)
+            done = subprocess.run([wine_run, "--prefix", prefix, "--retry-silent-failure", ping,
+                                   windows_path(program), windows_path(case_file), str(SECONDS)],
+                                  capture_output=True, text=True, timeout=300)
+            sys.stderr.write(done.stderr)
+            for line in done.stdout.splitlines():
+                name, _, rest = line.partition(": ")
+                fields = rest.split()
+                results[name] = dict(zip(fields[::2], fields[1::2]))
+
         results = {}
-        for line in done.stdout.splitlines():
-            name, _, rest = line.partition(": ")
-            fields = rest.split()
-            results[name] = dict(zip(fields[::2], fields[1::2]))
+        on_share = [c for c in table if "share" in c[0]]
+        measure([c for c in table if c not in on_share])
+        if on_share:
+            # Stopped only for its own case: whatever else walks the file
+            # system waits as long as the share does not answer.
+            dead.stop()
+            try:
+                measure(on_share)
+            finally:
+                dead.server.send_signal(signal.SIGCONT)
         failures, worst = [], 0.0
         print(f"{'case':45} longest wait (ms)  pings  unanswered")
         for name, _ in table:
             got = results.get(name)
             if not got or "longest_ms" not in got:
-                failures.append(f"{name}: no measure ({done.stdout.strip()[-200:]})")
+                failures.append(f"{name}: no measure")
                 continue
             longest = float(got["longest_ms"])
             worst = max(worst, longest)
