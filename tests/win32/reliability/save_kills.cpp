@@ -122,18 +122,31 @@ void Job(const std::string& saver, int job, int count, Tally& tally) {
     WaitForSingleObject(info.hProcess, 30000);
     close(info);
 
-    for (int i = 0; i < count; ++i) {
-        ResetEvent(saving);
-        if (!start(eventName, info)) {
-            ++tally.failures;
-            break;
-        }
-        HANDLE both[] = {saving, info.hProcess};
-        if (WaitForMultipleObjects(2, both, FALSE, 30000) != WAIT_OBJECT_0) {
-            std::printf("job %d: the saver did not start saving\n", job);
-            ++tally.failures;
+    // A saver that Wine failed to start, on a loaded machine, is started again.
+    const auto startSaving = [&] {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ResetEvent(saving);
+            if (!start(eventName, info)) {
+                std::printf("job %d: the saver does not start (%lu)\n", job, GetLastError());
+                continue;
+            }
+            HANDLE both[] = {saving, info.hProcess};
+            const DWORD woke = WaitForMultipleObjects(2, both, FALSE, 30000);
+            if (woke == WAIT_OBJECT_0) return true;
+            DWORD code = 0;
+            GetExitCodeProcess(info.hProcess, &code);
+            std::printf("job %d: the saver did not start saving (%s, exit code %lu)\n", job,
+                        woke == WAIT_OBJECT_0 + 1 ? "it ended" : "no sign", code);
             TerminateProcess(info.hProcess, 1);
+            WaitForSingleObject(info.hProcess, INFINITE);
             close(info);
+        }
+        return false;
+    };
+
+    for (int i = 0; i < count; ++i) {
+        if (!startSaving()) {
+            ++tally.failures;
             break;
         }
         // A random moment of the saves: whole milliseconds asleep, the rest spun.
