@@ -34,6 +34,7 @@ class Bus:
         found = []
         for entry in self._watcher_property("RegisteredStatusNotifierItems") or []:
             service, slash, path = str(entry).partition("/")
+            service = service.removesuffix("@")  # GNOME's watcher writes "service@/path"
             found.append((service, "/" + path if slash else "/StatusNotifierItem"))
         return found
 

@@ -138,6 +138,20 @@ class X11Screen:
         # What a click on its taskbar button does.
         self._run("xdotool", "windowactivate", "--sync", str(w))
 
+    def focused(self, w):
+        active = re.search(r"window id # (0x[0-9a-f]+)",
+                           self._run("xprop", "-root", "_NET_ACTIVE_WINDOW"))
+        return bool(active) and int(active.group(1), 16) == w
+
+    def on_top(self, w):
+        """Above every other shown window but the panels, in the window
+        manager's stacking order."""
+        stack = [int(n, 16) for n in re.findall(
+            r"0x[0-9a-f]+", self._run("xprop", "-root", "_NET_CLIENT_LIST_STACKING"))]
+        shown = [n for n in stack if self._viewable(n) and "_NET_WM_WINDOW_TYPE_DOCK" not in
+                 self._run("xprop", "-id", str(n), "_NET_WM_WINDOW_TYPE")]
+        return bool(shown) and shown[-1] == w
+
 
 class SwayScreen:
     """Windows as sway lists them; input through sway's own commands and wtype."""
@@ -196,6 +210,24 @@ class SwayScreen:
     def unminimise(self, node):
         self._focus(node)
 
+    def focused(self, node):
+        return any(n["id"] == node["id"] and n.get("focused") for n in self._nodes())
+
+    def on_top(self, node):
+        """Floating, and the last of the floating windows (sway draws them
+        in that order, above the tiled ones)."""
+        import json
+        tree = json.loads(quiet("swaymsg", "-r", "-t", "get_tree", env=self.env) or "{}")
+
+        def floating(n):
+            found = list(n.get("floating_nodes", []))
+            for child in n.get("nodes", []):
+                found += floating(child)
+            return found
+
+        stack = [n["id"] for n in floating(tree) if n.get("visible")]
+        return bool(stack) and stack[-1] == node["id"]
+
 
 # --- checks shared by the desktops -------------------------------------------
 
@@ -212,6 +244,57 @@ def check_message_box(screen, program):
     poll("the message box to close", lambda: not screen.window(program, "Velkin"), timeout=5)
     if not program.running():
         raise Failure("the program ended with its message box")
+
+
+OTHER = "Notes"  # another program's window, which the user types into
+
+
+def start_other_window(desktop, env_extra=None):
+    """A window of another program (GTK), shown, on the given backend."""
+    env = dict(desktop.env, **(env_extra or {"GDK_BACKEND": "x11"}))
+    process = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "busy_window.py"), OTHER],
+                               env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               text=True)
+    if process.stdout.readline().strip() != "ready":
+        raise Failure("the other program's window did not show")
+    return process
+
+
+def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, shot=None):
+    """The user closes the dialog (hidden with a tray, minimised without)
+    and goes on typing in another program's window; the countdown finishes:
+    its message box is above every other window and has the keyboard
+    focus, so the Enter meant for the other window dismisses it instead."""
+    other = start_other_window(desktop, other_env)
+    p = Program(desktop, exe, env_extra=env_extra,
+                profile=profile_text(stop_in=5, message="Tea is ready"))
+    try:
+        screen.close(poll("the dialog", lambda: screen.window(p), timeout=5))
+        poll("the dialog closed", lambda: not screen.window(p), timeout=5)
+        window = poll("the other window", lambda: screen.window(other, OTHER), timeout=5)
+        screen.press(window, "t", "e", "a")
+        if not screen.focused(screen.window(other, OTHER)):
+            raise Failure("the other window did not take the keys")
+        try:
+            box = poll("the message box", lambda: screen.window(p, "Velkin"), timeout=10)
+        except Failure:
+            raise Failure("the finish's message box did not show")
+        # The window manager's answer to a new window may take a moment.
+        try:
+            poll("the message box on top with the focus",
+                 lambda: screen.on_top(screen.window(p, "Velkin")) and
+                 screen.focused(screen.window(p, "Velkin")), timeout=2)
+        except Failure:
+            box = screen.window(p, "Velkin")
+            raise Failure(f"the finish's message box is {'' if screen.on_top(box) else 'not '}"
+                          f"on top and has {'' if screen.focused(box) else 'no '}focus")
+        if shot:
+            time.sleep(0.3)  # drawn
+            desktop.screenshot(shot)
+        check_message_box(screen, p)
+    finally:
+        p.stop()
+        stop_process(other)
 
 
 def check_status_notifier_round(desktop, screen, program, restart_host):
@@ -361,6 +444,7 @@ def scenario_xfce4_panel(exe, work):
         finally:
             p.stop()
         check_running_countdown(desk, screen, exe)
+        check_finish_noticed(desk, screen, exe)
 
 
 def take_xfce_menu_shot(desk, program):
@@ -570,6 +654,8 @@ def scenario_waybar(exe, work):
             p.stop()
         desk.start_sound()
         check_running_countdown(desk, screen, exe, env_extra=WAYLAND, sound=True)
+        check_finish_noticed(desk, screen, exe, env_extra=WAYLAND,
+                             other_env={"GDK_BACKEND": "wayland"})
 
 
 WAYLAND = {"QT_QPA_PLATFORM": "wayland"}
@@ -742,7 +828,7 @@ def main():
     if name in SWAY_SCENARIOS:
         alarm = os.path.join(os.path.dirname(exe), "alarm.wav")
         files = [exe, os.path.abspath(__file__), os.path.join(HERE, "sessions.py"),
-                 os.path.join(HERE, "sni.py"),
+                 os.path.join(HERE, "sni.py"), os.path.join(HERE, "busy_window.py"),
                  os.path.join(os.path.dirname(HERE), "common", "velkin_testing.py")] + \
             ([alarm] if os.path.exists(alarm) else [])
         status = sessions.as_session_user([sys.executable, os.path.abspath(__file__), exe, name],

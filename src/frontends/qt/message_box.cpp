@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "own_frame.h"
+#include "window_attention.h"
 
 namespace {
 // Longer than any reminder a user types; beyond it the text is not selectable.
@@ -22,6 +23,7 @@ void ShowWarningBox(QWidget* owner, const QString& caption, const QString& text)
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             label->setTextInteractionFlags(Qt::NoTextInteraction);
     }
+    ShowToBeNoticed(box);
     // Shown before its loop runs, so that its frame is settled first; modal
     // from that show on.
     box.setWindowModality(Qt::ApplicationModal);

@@ -13,6 +13,7 @@
 #include "message_box.h"
 #include "qt_text.h"
 #include "resource.h"
+#include "window_attention.h"
 
 QtDialogHost::QtDialogHost(CountdownWindow& window, const AppInfo& app)
     : window_(window), app_(app) {}
@@ -85,7 +86,7 @@ void QtDialogHost::ShowWindow(int showCmd) {
             window_.hide();
             return;
         case SW_SHOWMINIMIZED:
-            window_.showMinimized();
+            ShowMinimised(window_);
             return;
         case SW_RESTORE:
         case SW_SHOWNORMAL:

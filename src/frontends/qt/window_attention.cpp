@@ -1,0 +1,75 @@
+#include "window_attention.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+constexpr char kMinimisedProperty[] = "velkinMinimised";
+
+// Long enough for the window manager to have answered the activation.
+constexpr int kAttentionDelayMs = 500;
+
+class ActivateWhenShown : public QObject {
+public:
+    explicit ActivateWhenShown(QWidget& window) : QObject(&window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Show) {
+            window_.removeEventFilter(this);
+            QWidget* window = &window_;
+            // Once mapped: on Wayland the activation goes through
+            // xdg-activation, with the token a tray click left if any; on
+            // X11 through _NET_ACTIVE_WINDOW.
+            QTimer::singleShot(0, window, [window] {
+                window->raise();
+                window->activateWindow();
+            });
+            // Where the window manager refused, the taskbar or the shell
+            // says the window wants attention. Ignored for the active window.
+            QTimer::singleShot(kAttentionDelayMs, window,
+                               [window] { QApplication::alert(window); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+class ForgetMinimised : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Not the hide an X11 window manager's minimise sends.
+        const bool hidden = event->type() == QEvent::Hide && !event->spontaneous();
+        if (event->type() == QEvent::WindowActivate || hidden)
+            watched->setProperty(kMinimisedProperty, false);
+        return false;
+    }
+};
+
+bool IsMinimised(const QWidget& window) {
+    return window.isMinimized() || window.property(kMinimisedProperty).toBool();
+}
+}  // namespace
+
+void ShowMinimised(QWidget& window) {
+    if (!window.findChild<ForgetMinimised*>(QString(), Qt::FindDirectChildrenOnly))
+        window.installEventFilter(new ForgetMinimised(&window));
+    window.showMinimized();
+    window.setProperty(kMinimisedProperty, true);
+}
+
+void ShowToBeNoticed(QWidget& window) {
+    // A window kept with a minimised owner stays hidden with it on some
+    // desktops (GNOME Shell on Wayland), and a Wayland client cannot bring
+    // its own window back from minimised: shown on its own instead.
+    if (QWidget* owner = window.parentWidget(); owner && IsMinimised(*owner))
+        window.setParent(nullptr, window.windowFlags());
+    window.installEventFilter(new ActivateWhenShown(window));
+}

@@ -1,0 +1,103 @@
+// Test only. The headless shell starts in the overview, where no window has
+// the keyboard; this leaves it. It also turns on the shell's unsafe mode, so
+// that the tests may call Eval, and gives them global.velkinTest: the windows
+// as the shell sees them, and a keyboard and a pointer of their own.
+/* exported init enable disable */
+const { Clutter, GLib, Meta, Shell } = imports.gi;
+const Main = imports.ui.main;
+
+let keyboard = null;
+let pointer = null;
+
+function now() {
+    return GLib.get_monotonic_time();
+}
+
+function find(id) {
+    return global.display.list_all_windows().find(w => w.get_id() === id) || null;
+}
+
+const api = {
+    // Every window, bottom of the stack first.
+    windows() {
+        const tracker = Shell.WindowTracker.get_default();
+        const stack = global.display.sort_windows_by_stacking(global.display.list_all_windows())
+            .filter(w => [Meta.WindowType.NORMAL, Meta.WindowType.DIALOG,
+                Meta.WindowType.MODAL_DIALOG].includes(w.get_window_type()));
+        return stack.map(w => {
+            const app = tracker.get_window_app(w);
+            const r = w.get_frame_rect();
+            return {
+                id: w.get_id(), title: w.get_title(), pid: w.get_pid(),
+                focus: w.has_focus(), attention: w.demands_attention || w.urgent,
+                minimized: w.minimized, shown: w.showing_on_its_workspace(), app: app ? app.get_id() : null,
+                x11: w.get_client_type() === Meta.WindowClientType.X11,
+                transient: w.get_transient_for() ? w.get_transient_for().get_id() : null,
+                rect: [r.x, r.y, r.width, r.height],
+            };
+        });
+    },
+    activate(id) {
+        find(id).activate(global.get_current_time());
+    },
+    close(id) {
+        find(id).delete(global.get_current_time());
+    },
+    // Keys by their Clutter names, pressed in order and released in reverse.
+    press(names) {
+        const syms = names.map(n => Clutter[`KEY_${n}`]);
+        if (syms.includes(undefined))
+            throw new Error(`unknown key in ${names}`);
+        syms.forEach(s => keyboard.notify_keyval(now(), s, Clutter.KeyState.PRESSED));
+        syms.reverse().forEach(s => keyboard.notify_keyval(now(), s, Clutter.KeyState.RELEASED));
+    },
+    move(x, y) {
+        pointer.notify_absolute_motion(now(), x, y);
+    },
+    click(button, count) {
+        for (let i = 0; i < count; i++) {
+            pointer.notify_button(now(), button, Clutter.ButtonState.PRESSED);
+            pointer.notify_button(now(), button, Clutter.ButtonState.RELEASED);
+        }
+    },
+    // The status-notifier icons in the top bar, with where they are.
+    trayIcons() {
+        return Object.entries(Main.panel.statusArea)
+            .filter(([key, icon]) => key.startsWith('appindicator-') && icon)
+            .map(([key, icon]) => {
+                const [x, y] = icon.get_transformed_position();
+                const [w, h] = icon.get_transformed_size();
+                return { key, id: icon._indicator ? icon._indicator.id : null, rect: [x, y, w, h],
+                    visible: icon.is_visible(), menuOpen: icon.menu.isOpen };
+            });
+    },
+    // An icon's menu as the shell shows it, with where each item is.
+    menuItems(key) {
+        return Main.panel.statusArea[key].menu._getMenuItems()
+            .filter(item => item.visible && item.label)
+            .map(item => {
+                const [x, y] = item.get_transformed_position();
+                const [w, h] = item.get_transformed_size();
+                return { label: item.label.text, rect: [x, y, w, h] };
+            });
+    },
+};
+
+function init() {}
+
+function enable() {
+    global.context.unsafe_mode = true;
+    // Made now: the first event of a device made on the spot was lost.
+    const seat = Clutter.get_default_backend().get_default_seat();
+    keyboard = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+    pointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+    // No banners over the windows in the screenshots ("Screen Lock disabled").
+    Main.messageTray.bannerBlocked = true;
+    global.velkinTest = api;
+    Main.overview.hide();
+}
+
+function disable() {
+    delete global.velkinTest;
+    keyboard = pointer = null;
+}

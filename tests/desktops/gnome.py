@@ -1,0 +1,411 @@
+#!/usr/bin/python3
+"""The built Velkin on GNOME Shell, started here headless on Wayland and
+thrown away afterwards: with the AppIndicator extension as the notification
+area (Velkin a native Wayland client, and under XWayland), and with no
+notification area at all.
+
+Usage: gnome.py EXE SCENARIO
+
+Runs as root: the shell gets a private system bus and session bus of its
+own. Exits 77 (skipped) when GNOME Shell or the extension is not installed.
+"""
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import dbus  # noqa: E402
+
+import sessions  # noqa: E402
+from sessions import Failure, poll  # noqa: E402
+import velkin_desktops as desktops  # noqa: E402
+from velkin_desktops import DIALOG, Program, profile_text  # noqa: E402
+from sni import Bus  # noqa: E402
+
+SKIP = 77
+APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
+TEST_EXTENSION = "velkin-test@test"
+EXTENSION_ENABLED = 1
+SHELL = "org.gnome.Shell"
+
+LEAVE_OVERVIEW = """(() => {
+    const main = imports.ui.main;
+    if (main.layoutManager._startingUp)
+        return false;
+    if (main.overview.visible || main.overview.animationInProgress) {
+        main.overview.hide();
+        return false;
+    }
+    return true;
+})()"""
+
+DESKTOP_ENTRY = """[Desktop Entry]
+Type=Application
+Name=Velkin
+Exec={exe}
+Icon=velkin
+Terminal=false
+"""
+
+
+class GnomeDesktop(sessions.Desktop):
+    """gnome-shell --headless on a virtual monitor, with XWayland when
+    `xwayland` is true. The test extension is enabled, so the shell is out
+    of its overview and answers Eval."""
+
+    def __init__(self, work, exe, name, xwayland=True):
+        super().__init__(work)
+        self.name = name  # of its screenshots
+        try:
+            self._start(exe, xwayland)
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start(self, exe, xwayland):
+        work = self.work
+        extensions = os.path.join(self.home, ".local", "share", "gnome-shell", "extensions")
+        shutil.copytree(os.path.join(HERE, "gnome-test-extension"),
+                        os.path.join(extensions, TEST_EXTENSION))
+        # The entry the shell matches the program's windows to.
+        applications = os.path.join(self.home, ".local", "share", "applications")
+        os.makedirs(applications)
+        with open(os.path.join(applications, "velkin.desktop"), "w") as f:
+            f.write(DESKTOP_ENTRY.format(exe=exe))
+        # Without a system bus the shell dies in its login manager code; an
+        # empty one of its own is enough.
+        system_bus = os.path.join(work, "system-bus")
+        self.spawn("system-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                  f"--address=unix:path={system_bus}"])
+        poll("the private system bus", lambda: os.path.exists(system_bus))
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + system_bus
+        self.start_bus()
+        self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
+                        GSETTINGS_BACKEND="memory")
+        self.spawn("shell", ["gnome-shell", "--headless", "--wayland", "--virtual-monitor",
+                             "1280x800"] + ([] if xwayland else ["--no-x11"]))
+        self.env["WAYLAND_DISPLAY"] = "wayland-0"
+        self._bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        poll("the shell on the bus", lambda: self._bus.name_has_owner(SHELL), timeout=20)
+        self.enable_extension(TEST_EXTENSION)
+        # The shell may show its overview again when its start-up ends.
+        poll("the shell started and out of its overview", lambda: self.eval(LEAVE_OVERVIEW),
+             timeout=10, step=0.2)
+        if xwayland:
+            # What X clients of this session need, as the shell has it.
+            self.xwayland = {name: self.eval(f"imports.gi.GLib.getenv('{name}')") or ""
+                             for name in ("DISPLAY", "XAUTHORITY")}
+
+    # --- asking the shell --------------------------------------------------
+
+    def _shell(self, path="/org/gnome/Shell"):
+        return self._bus.get_object(SHELL, path, introspect=False)
+
+    def extension_state(self, uuid):
+        try:
+            info = dbus.Interface(self._shell(), "org.gnome.Shell.Extensions").GetExtensionInfo(
+                uuid, timeout=5)
+        except dbus.DBusException:
+            return None  # not answering yet
+        return int(info.get("state", 0))
+
+    def enable_extension(self, uuid):
+        # The shell sometimes leaves one enabled just before disabled again:
+        # asked until it stays on.
+        def enabled():
+            state = self.extension_state(uuid)
+            if state is None:
+                return False
+            if state != EXTENSION_ENABLED:
+                dbus.Interface(self._shell(), "org.gnome.Shell.Extensions").EnableExtension(uuid)
+                return False
+            return True
+        poll(f"{uuid} enabled", enabled, timeout=10, step=0.2)
+
+    def disable_extension(self, uuid):
+        dbus.Interface(self._shell(), "org.gnome.Shell.Extensions").DisableExtension(uuid)
+        poll(f"{uuid} disabled",
+             lambda: self.extension_state(uuid) != EXTENSION_ENABLED, timeout=10)
+
+    def eval(self, code):
+        ok, out = dbus.Interface(self._shell(), SHELL).Eval(code, timeout=5)
+        if not ok:
+            raise Failure(f"the shell could not run {code!r}: {out}")
+        return json.loads(out) if out else None
+
+    def test_api(self, call, *args):
+        return self.eval(f"global.velkinTest.{call}(" + ", ".join(json.dumps(a) for a in args)
+                         + ")")
+
+    def introspected_windows(self):
+        """The shell's own account of its windows: has-focus and app-id."""
+        proxy = dbus.Interface(self._shell("/org/gnome/Shell/Introspect"),
+                               "org.gnome.Shell.Introspect")
+        return {int(k): v for k, v in proxy.GetWindows(timeout=5).items()}
+
+    def screenshot(self, path):
+        proxy = dbus.Interface(self._shell("/org/gnome/Shell/Screenshot"),
+                               "org.gnome.Shell.Screenshot")
+        ok, _ = proxy.Screenshot(False, False, path, timeout=10)
+        if not ok:
+            raise Failure("the shell took no screenshot")
+
+    def stop(self):
+        super().stop()
+        # What the shell started and left (XWayland, the accessibility bus),
+        # known by this session's runtime folder.
+        mark = f"XDG_RUNTIME_DIR={self.runtime}".encode()
+        for entry in glob.glob("/proc/[0-9]*/environ"):
+            try:
+                with open(entry, "rb") as f:
+                    if mark in f.read().split(b"\0"):
+                        os.kill(int(entry.split("/")[2]), 9)
+            except (OSError, ValueError):
+                pass
+
+
+# xdotool's key names, as the other desktops' tests use them, to Clutter's.
+KEY_NAMES = {"alt": "Alt_L", "shift": "Shift_L", "ctrl": "Control_L"}
+
+
+class GnomeScreen:
+    """Windows as GNOME Shell sees them; keys and clicks from a virtual
+    keyboard and pointer inside the shell."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+
+    def windows(self):
+        return self.desktop.test_api("windows")
+
+    def window(self, program, name=DIALOG):
+        for w in self.windows():
+            if w["pid"] == program.pid and w["title"] == name and w["shown"]:
+                return w
+        return None
+
+    def minimised(self, program):
+        for w in self.windows():
+            if w["pid"] == program.pid and w["title"] == DIALOG and w["minimized"]:
+                return w
+        return None
+
+    def fresh(self, w):
+        """The window's state now."""
+        return next((n for n in self.windows() if n["id"] == w["id"]), None)
+
+    def focused(self, w):
+        """has-focus, as the shell's introspection reports it."""
+        info = self.desktop.introspected_windows().get(w["id"])
+        return bool(info and info.get("has-focus"))
+
+    def on_top(self, w):
+        """Above every other window that is shown."""
+        shown = [n for n in self.windows() if n["shown"]]
+        return bool(shown) and shown[-1]["id"] == w["id"]
+
+    def close(self, w):
+        self.desktop.test_api("close", w["id"])
+
+    def type_keys(self, *keys):
+        for key in keys:
+            names = [KEY_NAMES.get(part, part) for part in key.split("+")]
+            self.desktop.test_api("press", names)
+            time.sleep(0.1)
+
+    def press(self, w, *keys):
+        self.desktop.test_api("activate", w["id"])
+        time.sleep(0.15)
+        self.type_keys(*keys)
+
+    def unminimise(self, w):
+        self.desktop.test_api("activate", w["id"])
+
+    def click(self, x, y, button=1, count=1):
+        self.desktop.test_api("move", x, y)
+        time.sleep(0.15)  # the shell sees the pointer over it first
+        self.desktop.test_api("click", button, count)
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
+        sys.exit(__doc__)
+    exe, name = os.path.abspath(sys.argv[1]), sys.argv[2]
+    missing = [t for t in ("gnome-shell", "dbus-daemon") if not shutil.which(t)]
+    if not os.path.isdir(f"/usr/share/gnome-shell/extensions/{APPINDICATOR}"):
+        missing.append(f"the extension {APPINDICATOR} (gnome-shell-extension-appindicator)")
+    if missing:
+        print("not installed:", ", ".join(missing))
+        sys.exit(SKIP)
+    work = tempfile.mkdtemp(prefix=f"velkin-{name}-")
+    try:
+        SCENARIOS[name](exe, work)
+    except Failure as failure:
+        print("FAILED:", failure)
+        for log in sorted(os.listdir(work)):
+            if log.endswith(".log"):
+                with open(os.path.join(work, log), errors="replace") as f:
+                    tail = f.read()[-1500:]
+                print(f"--- {log} ---\n{tail}")
+        sys.exit(1)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok")
+
+
+def velkin_icon(desk):
+    """The program's icon in the top bar, once the shell shows it."""
+    return next((i for i in desk.test_api("trayIcons") if i["id"] == "Velkin" and i["visible"]
+                 and i["rect"][0] is not None and i["rect"][2] > 0), None)
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return x + w / 2, y + h / 2
+
+
+def shell_menu(desk, screen):
+    """The icon's menu opened by a right click on the icon, as the shell
+    shows it: its items' labels and places."""
+    icon = poll("the icon in the top bar", lambda: velkin_icon(desk), timeout=10)
+    if not icon["menuOpen"]:
+        screen.click(*centre(icon["rect"]), button=3)
+    poll("the icon's menu open", lambda: velkin_icon(desk)["menuOpen"], timeout=5)
+    # Placed once the menu has been laid out.
+    return poll("the menu's items", lambda: [i for i in desk.test_api("menuItems", icon["key"])
+                                              if i["rect"][0] is not None], timeout=5)
+
+
+def choose(desk, screen, label):
+    items = {i["label"]: i for i in shell_menu(desk, screen)}
+    screen.click(*centre(items[label]["rect"]))
+
+
+def check_focused(screen, program, what):
+    """Shown, and the window the keys go to."""
+    dialog = poll(what, lambda: screen.window(program), timeout=5)
+    try:
+        poll(f"{what} with the keyboard focus", lambda: screen.focused(dialog), timeout=2)
+    except Failure:
+        raise Failure(f"{what}: shown without the keyboard focus")
+    return dialog
+
+
+def check_tray_round(desk, screen, program, other):
+    """The AppIndicator extension's icon and menu for the program, what
+    each does, and the extension going away and coming back; the user has
+    been typing into another window each time before."""
+    bus = Bus(desk.env["DBUS_SESSION_BUS_ADDRESS"])
+    poll("the item's registration with the shell's watcher", lambda: bus.items_of(program.pid),
+         timeout=10)
+    labels = [i["label"] for i in shell_menu(desk, screen)]
+    if labels != ["Restore", "Exit"]:
+        raise Failure(f"the shell's menu is {labels!r}")
+    time.sleep(0.3)  # faded in
+    desk.screenshot(os.path.join(desktops.shots_folder(), f"{desk.name}-menu.png"))
+    screen.type_keys("Escape")
+    poll("the menu closed", lambda: not velkin_icon(desk)["menuOpen"], timeout=5)
+    if screen.window(program):
+        raise Failure("the dialog showed despite /m")
+
+    def type_elsewhere():
+        screen.press(screen.window(other, desktops.OTHER), "x")
+
+    # A double click on the icon, as the user activates it.
+    type_elsewhere()
+    screen.click(*centre(velkin_icon(desk)["rect"]), count=2)
+    dialog = check_focused(screen, program, "the dialog after a double click on the icon")
+    app_id = desk.introspected_windows()[dialog["id"]].get("app-id")
+    if app_id != "velkin.desktop":
+        raise Failure(f"the dialog is matched to {app_id!r}, not velkin.desktop")
+    screen.close(dialog)
+    desktops.wait_hidden(screen, program, "the close box to hide the dialog")
+    type_elsewhere()
+    choose(desk, screen, "Restore")
+    dialog = check_focused(screen, program, "the dialog after Restore")
+
+    # The tray goes while the dialog is hidden: the dialog comes back; the
+    # tray comes back: so does the icon.
+    screen.close(dialog)
+    desktops.wait_hidden(screen, program, "the close box to hide the dialog")
+    desk.disable_extension(APPINDICATOR)
+    poll("the dialog back when the tray went", lambda: screen.window(program), timeout=5)
+    desk.enable_extension(APPINDICATOR)
+    poll("the item registered again", lambda: bus.items_of(program.pid), timeout=10)
+    poll("the icon back in the top bar", lambda: velkin_icon(desk), timeout=10)
+    time.sleep(desktops.SETTLE)
+    screen.close(screen.window(program))
+    desktops.wait_hidden(screen, program, "the close box to hide the dialog again")
+
+    choose(desk, screen, "Restore")
+    dialog = check_focused(screen, program, "the dialog after Restore")
+    time.sleep(0.5)  # drawn, and the menu faded out
+    desk.screenshot(os.path.join(desktops.shots_folder(), f"{desk.name}.png"))
+    desktops.check_keyboard(screen, program, dialog)
+    choose(desk, screen, "Exit")
+    if program.wait_exit() != 0:
+        raise Failure("Exit from the shell's menu did not end the program with 0")
+
+
+def appindicator_scenario(native):
+    def scenario(exe, work):
+        desk = GnomeDesktop(work, exe, "gnome-wayland" if native else "gnome-xwayland",
+                            xwayland=not native)
+        with desk:
+            desk.enable_extension(APPINDICATOR)
+            screen = GnomeScreen(desk)
+            env = desktops.WAYLAND if native else dict(desk.xwayland, QT_QPA_PLATFORM="xcb")
+            other = desktops.start_other_window(desk, {"GDK_BACKEND": "wayland"})
+            p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"),
+                        env_extra=env)
+            try:
+                check_tray_round(desk, screen, p, other)
+            finally:
+                p.stop()
+                desktops.stop_process(other)
+            desktops.check_finish_noticed(
+                desk, screen, exe, env_extra=env, other_env={"GDK_BACKEND": "wayland"},
+                shot=os.path.join(desktops.shots_folder(), f"{desk.name}-finish.png"))
+    return scenario
+
+
+def scenario_no_tray(exe, work):
+    """No extension: "/m" shows the dialog anyway, the close box minimises
+    it, the keyboard works, and the finish is noticed over another window."""
+    desk = GnomeDesktop(work, exe, "gnome-no-tray", xwayland=False)
+    with desk:
+        screen = GnomeScreen(desk)
+        p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"),
+                    env_extra=desktops.WAYLAND)
+        try:
+            dialog = check_focused(screen, p, "the dialog despite /m, with no tray")
+            time.sleep(0.5)  # drawn
+            desk.screenshot(os.path.join(desktops.shots_folder(), f"{desk.name}.png"))
+            desktops.check_keyboard(screen, p, dialog)
+            screen.close(screen.window(p))
+            poll("the minimised dialog", lambda: screen.minimised(p), timeout=5)
+            time.sleep(0.3)
+            if not p.running():
+                raise Failure("the close box ended the program")
+        finally:
+            p.stop()
+        desktops.check_finish_noticed(
+            desk, screen, exe, env_extra=desktops.WAYLAND, other_env={"GDK_BACKEND": "wayland"},
+            shot=os.path.join(desktops.shots_folder(), f"{desk.name}-finish.png"))
+
+
+SCENARIOS = {
+    "gnome-appindicator": appindicator_scenario(native=True),
+    "gnome-appindicator-xwayland": appindicator_scenario(native=False),
+    "gnome-no-tray": scenario_no_tray,
+}
+
+if __name__ == "__main__":
+    main()
