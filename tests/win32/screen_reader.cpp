@@ -1,6 +1,7 @@
 // The running Velkin.exe as a screen reader in another process meets it:
 // every control read through oleacc (AccessibleObjectFromWindow), and the
-// program driven by the keyboard alone (SendInput to the foreground dialog).
+// program driven by the keyboard alone (SendInput to the foreground dialog),
+// the focus followed by its events (AccessibleObjectFromEvent).
 //   screen_reader names TITLE   prints each control's name, role, value and
 //                               states as a table; fails where one differs
 //                               from what a sighted user reads (a countdown
@@ -22,7 +23,6 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "resource.h"
@@ -55,20 +55,9 @@ struct Heard {
     long roleId = 0, state = 0;
 };
 
-Heard Hear(HWND hwnd) {
+Heard HearObject(IAccessible* object, VARIANT self) {
     Heard h;
-    IAccessible* object = nullptr;
-    // The id by __uuidof: mingw-w64's import library makes IID_IAccessible a
-    // call stub, and a query with its bytes fails with E_NOINTERFACE.
-    if (FAILED(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
-                                          reinterpret_cast<void**>(&object))) ||
-        !object)
-        return h;
     h.found = true;
-    VARIANT self;
-    VariantInit(&self);
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
     BSTR text = nullptr;
     if (object->get_accName(self, &text) == S_OK) h.name = Take(text);
     text = nullptr;
@@ -83,6 +72,22 @@ Heard Hear(HWND hwnd) {
     }
     VariantInit(&v);
     if (object->get_accState(self, &v) == S_OK && v.vt == VT_I4) h.state = v.lVal;
+    return h;
+}
+
+Heard Hear(HWND hwnd) {
+    IAccessible* object = nullptr;
+    // The id by __uuidof: mingw-w64's import library makes IID_IAccessible a
+    // call stub, and a query with its bytes fails with E_NOINTERFACE.
+    if (FAILED(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))) ||
+        !object)
+        return {};
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    const Heard h = HearObject(object, self);
     object->Release();
     return h;
 }
@@ -107,11 +112,14 @@ std::string ShownText(HWND hwnd) {
     return text;
 }
 
+// Waits for the condition, taking in the program's events meanwhile.
 bool Poll(const std::function<bool()>& done, int ms = 3000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
     return true;
 }
@@ -232,9 +240,30 @@ void Type(const std::string& text) {
     Send(inputs);
 }
 
+// The last focus event of the program's.
+struct Told {
+    HWND hwnd = nullptr;
+    LONG object = 0, child = 0;
+} told_;
+
+void CALLBACK OnFocus(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    told_ = {hwnd, object, child};
+}
+
 class Walk {
 public:
-    explicit Walk(HWND dialog) : dialog_(dialog) {}
+    // A screen reader learns where the focus went from the focus event, and
+    // reads the object the event names.
+    explicit Walk(HWND dialog) : dialog_(dialog) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(dialog, &process);
+        hook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, OnFocus, process,
+                                0, WINEVENT_OUTOFCONTEXT);
+        if (!hook_) throw Failure("no focus events");
+    }
+    ~Walk() { UnhookWinEvent(hook_); }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
 
     HWND Focused() const {
         GUITHREADINFO info{};
@@ -243,12 +272,20 @@ public:
                                                                                    : nullptr;
     }
 
-    // The name of what has the keyboard, as heard; the object must say it
-    // is focused too.
+    // The name the last focus event leads to; it must be the control that
+    // has the keyboard, and say it is focused.
     std::string FocusName() const {
-        HWND focus = Focused();
-        if (!focus || GetParent(focus) != dialog_) return "(nothing)";
-        const Heard h = Hear(focus);
+        if (!told_.hwnd) return "(no focus event)";
+        IAccessible* object = nullptr;
+        VARIANT child;
+        VariantInit(&child);
+        if (FAILED(AccessibleObjectFromEvent(told_.hwnd, told_.object, told_.child, &object,
+                                             &child)) ||
+            !object)
+            return "(no object for the focus event)";
+        const Heard h = HearObject(object, child);
+        object->Release();
+        if (told_.hwnd != Focused()) return "(told " + h.name + ", focus elsewhere)";
         return (h.state & STATE_SYSTEM_FOCUSED) ? h.name : h.name + " (not told as focused)";
     }
 
@@ -457,6 +494,7 @@ public:
 
 private:
     HWND dialog_;
+    HWINEVENTHOOK hook_;
 };
 
 }  // namespace
