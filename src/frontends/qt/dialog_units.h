@@ -3,27 +3,23 @@
 #include <QFont>
 #include <QRect>
 
-// Dialog units to pixels: x units are a quarter of the font's average
-// character width, y units an eighth of its height. The template's home
-// platform rounds that average down to whole pixels, which with the fonts
+#include "ui/dialog_units.h"
+
+// The core's dialog units measured with a Qt font. The template's home
+// platform rounds the average width to whole pixels, which with the fonts
 // here leaves texts up to a twentieth short of the room they need ("Minutes:"
 // ran into its field); here the average keeps its fraction.
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
 
-    qreal BaseX() const { return baseX_; }
-    int BaseY() const { return baseY_; }
+    qreal BaseX() const { return base_.x; }
+    int BaseY() const { return base_.y; }
 
-    int X(int units) const;
-    int Y(int units) const;
-    // Each of the four numbers converted on its own, as controls are placed.
+    int X(int units) const { return dialog_units::ToPixelsX(units, base_); }
+    int Y(int units) const { return dialog_units::ToPixelsY(units, base_); }
     QRect Rect(int x, int y, int width, int height) const;
 
 private:
-    qreal baseX_;
-    int baseY_;
+    dialog_units::BaseUnits base_;
 };
-
-// a * b / c rounded half away from zero, the dialog manager's arithmetic.
-int MulDiv(int a, int b, int c);
