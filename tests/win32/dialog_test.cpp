@@ -102,12 +102,13 @@ TEST_F(Dialog, SystemMenuLosesSizeAndMaximize) {
 
 TEST_F(Dialog, WindowIconsAreTheProgramIcon) {
     Open();
+    // Each at its own size (the scale tests measure them).
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dlg(), WM_GETICON, ICON_BIG, 0)),
-              Window().Icon());
+              Window().Icons().Big());
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dlg(), WM_GETICON, ICON_SMALL, 0)),
-              Window().Icon());
+              Window().Icons().Small());
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dlg(), WM_QUERYDRAGICON, 0, 0)),
-              Window().Icon());
+              Window().Icons().Big());
 }
 
 TEST_F(Dialog, HeldHiddenUntilTheStartupTimer) {

@@ -143,14 +143,13 @@ TEST(Resources, TrayMenuHasRestoreThenExit) {
     DestroyMenu(menu);
 }
 
-TEST(Resources, IconHasNineImages) {
+TEST(Resources, IconHasAnImageForEveryScale) {
     // The group directory: a 6-byte header, then 14 bytes per image.
     const unsigned char* group =
         LoadRawResource(MAKEINTRESOURCEA(IDR_MAINFRAME), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
     ASSERT_NE(group, nullptr);
     WORD count;
     std::memcpy(&count, group + 4, sizeof count);
-    ASSERT_EQ(count, 9);
     std::vector<std::pair<int, int>> images;
     for (int i = 0; i < count; ++i) {
         const unsigned char* e = group + 6 + 14 * i;
@@ -158,11 +157,17 @@ TEST(Resources, IconHasNineImages) {
         std::memcpy(&bits, e + 6, sizeof bits);
         images.emplace_back(e[0], bits);
     }
+    // 16, 32 and 48 pixels in 16, 256 and true colours; the small and big
+    // icons of 125, 150 and 200 % in true colour.
+    std::vector<std::pair<int, int>> wanted;
     for (int size : {16, 32, 48}) {
-        for (int bits : {4, 8, 32}) {
-            EXPECT_EQ(std::count(images.begin(), images.end(), std::make_pair(size, bits)), 1)
-                << size << " px at " << bits << " bits";
-        }
+        for (int bits : {4, 8, 32}) wanted.emplace_back(size, bits);
+    }
+    for (int size : {20, 24, 40, 64}) wanted.emplace_back(size, 32);
+    EXPECT_EQ(images.size(), wanted.size());
+    for (const auto& [size, bits] : wanted) {
+        EXPECT_EQ(std::count(images.begin(), images.end(), std::make_pair(size, bits)), 1)
+            << size << " px at " << bits << " bits";
     }
     EXPECT_NE(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME)), nullptr);
 }
@@ -226,4 +231,28 @@ TEST(Resources, ManifestAsksForCommonControlsSix) {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(GetModuleHandleA("comctl32.dll"), path, MAX_PATH);
     EXPECT_NE(std::string(CharLowerA(path)).find("winsxs"), std::string::npos) << path;
+}
+
+TEST(Resources, ManifestDeclaresPerMonitorScale) {
+    // Wine treats every program as aware of the scale, so only the manifest
+    // tells whether Windows would stretch a 96-dpi picture of the dialog.
+    DWORD size = 0;
+    const unsigned char* raw = LoadRawResource(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24), &size);
+    ASSERT_NE(raw, nullptr);
+    const std::string manifest(reinterpret_cast<const char*>(raw), size);
+    const std::pair<const char*, const char*> settings[] = {
+        {"<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">",
+         "PerMonitorV2"},
+        {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">", "true"},
+    };
+    for (const auto& [element, value] : settings) {
+        const auto at = manifest.find(element);
+        ASSERT_NE(at, std::string::npos) << element;
+        // The first value listed is the one Windows 10 1703 and later take.
+        EXPECT_EQ(manifest.compare(at + std::strlen(element), std::strlen(value), value), 0)
+            << element;
+    }
+    EXPECT_NE(manifest.find("<windowsSettings>"), std::string::npos);
+    EXPECT_NE(manifest.find("<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">"),
+              std::string::npos);
 }

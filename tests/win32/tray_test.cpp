@@ -24,7 +24,7 @@ TEST_F(Tray, RecordAndHiddenWindow) {
     EXPECT_EQ(nid.uID, static_cast<UINT>(IDR_TRAY_MENU));
     EXPECT_EQ(nid.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
     EXPECT_EQ(nid.uCallbackMessage, RegisterWindowMessageA("Mervok tray notification"));
-    EXPECT_EQ(nid.hIcon, Window().Icon());
+    EXPECT_EQ(nid.hIcon, Window().Icons().Tray());
     EXPECT_STREQ(nid.szTip, "Velkin");
     EXPECT_TRUE(ShellKnowsIcon(nid));
 

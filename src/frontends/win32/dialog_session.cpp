@@ -23,11 +23,11 @@ DialogSession::DialogSession(HINSTANCE instance, const std::string& registryRoot
                              ProcessFacts process)
     : instance_(instance),
       process_(std::move(process)),
-      icon_(LoadIconA(instance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
-      host_(ApplicationNameFromPath(process_.executablePath), icon_),
+      icons_(instance, IDR_MAINFRAME),
+      host_(ApplicationNameFromPath(process_.executablePath), icons_),
       profile_(registryRoot, ApplicationNameFromPath(process_.executablePath)),
       shell_([this] { return host_.Window(); }),
-      tray_(instance, icon_),
+      tray_(instance, icons_),
       dialog_(DialogPorts{host_, profile_, clock_, shell_, sound_, tray_, process_}) {}
 
 INT_PTR DialogSession::RunModal() {
@@ -76,7 +76,7 @@ INT_PTR DialogSession::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             return PaintMinimised() ? TRUE : FALSE;
         case WM_QUERYDRAGICON:
-            return reinterpret_cast<INT_PTR>(icon_);
+            return reinterpret_cast<INT_PTR>(icons_.Big());
         case WM_TIMER:
             dialog_.OnTimer(static_cast<unsigned>(wParam));
             return TRUE;
@@ -106,6 +106,14 @@ INT_PTR DialogSession::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ENDSESSION:
             if (wParam) dialog_.OnEndSession();
             return Result(0);
+        case WM_DPICHANGED: {
+            // Handled here in full, so that Windows does not scale the
+            // dialog a second time.
+            const UINT dpi = HIWORD(wParam);
+            layout_.Apply(host_.Window(), dpi, *reinterpret_cast<const RECT*>(lParam));
+            icons_.LoadWindowIcons(dpi, [this] { host_.SetWindowIcons(); });
+            return Result(0);
+        }
         case WM_DESTROY:
             dialog_.DestroyWindow();  // the tray icon goes before the window
             return FALSE;
@@ -190,7 +198,7 @@ bool DialogSession::PaintMinimised() {
     RECT client;
     GetClientRect(hwnd, &client);
     DrawIcon(dc, (client.right - client.left - cx + 1) / 2,
-             (client.bottom - client.top - cy + 1) / 2, icon_);
+             (client.bottom - client.top - cy + 1) / 2, icons_.Big());
     EndPaint(hwnd, &ps);
     return true;
 }

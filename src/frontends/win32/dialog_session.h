@@ -3,6 +3,7 @@
 #include <string>
 
 #include "countdown/system_clock.h"
+#include "dpi_scaling.h"
 #include "ports/process_facts.h"
 #include "ui/countdown_dlg.h"
 #include "win32_accessibility.h"
@@ -26,7 +27,7 @@ public:
     HWND CreateModeless();
 
     HWND Window() const { return host_.Window(); }
-    HICON Icon() const { return icon_; }
+    const ProgramIcons& Icons() const { return icons_; }
     CCountdownDlg& Dialog() { return dialog_; }
     Win32TrayShell& Tray() { return tray_; }
     Win32Profile& Profile() { return profile_; }
@@ -42,7 +43,8 @@ private:
     ControlAccessibility accessibility_;  // first in, last out: COM for the screen reader
     HINSTANCE instance_;
     ProcessFacts process_;
-    HICON icon_;
+    ProgramIcons icons_;
+    DpiLayout layout_;
     Win32DialogHost host_;
     Win32Profile profile_;
     SystemClock clock_;

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Builds the program's icon file: 16, 32 and 48 pixels, each in 16 colours,
-256 colours and 32-bit colour with alpha (nine images).
+256 colours and 32-bit colour with alpha, and the sizes that scales of 125,
+150 and 200 % ask for (20, 24, 40 and 64 pixels) in 32-bit colour only
+(thirteen images).
 
   make_icon.py OUTPUT.ico [PICTURE ...]
 
@@ -16,6 +18,8 @@ import sys
 
 SIZES = (16, 32, 48)
 DEPTHS = (4, 8, 32)
+# Windows that draw at those scales have 32-bit colour.
+SCALED_SIZES = (20, 24, 40, 64)
 
 
 def magick(args):
@@ -136,6 +140,8 @@ def main():
             else:
                 data = palette_image(alpha, quantised(args, size, 1 << bits), size, bits)
             images.append((size, bits, data))
+    for size in SCALED_SIZES:
+        images.append((size, 32, truecolour_image(rgba(source_args(pictures, size), size), size)))
 
     header = struct.pack("<HHH", 0, 1, len(images))
     offset = len(header) + 16 * len(images)

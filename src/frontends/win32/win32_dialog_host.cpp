@@ -106,7 +106,14 @@ void Win32DialogHost::SetWindowPlacement(const WindowPlacement& p) {
     wp.showCmd = p.showCmd;
     wp.ptMinPosition = {p.minX, p.minY};
     wp.ptMaxPosition = {p.maxX, p.maxY};
-    wp.rcNormalPosition = {p.normalLeft, p.normalTop, p.normalRight, p.normalBottom};
+    // The size is the dialog's own at this scale: one stored at another
+    // scale would cut its controls off or leave a margin.
+    WINDOWPLACEMENT now{};
+    now.length = sizeof now;
+    ::GetWindowPlacement(dialog_, &now);
+    const RECT& size = now.rcNormalPosition;
+    wp.rcNormalPosition = {p.normalLeft, p.normalTop, p.normalLeft + (size.right - size.left),
+                           p.normalTop + (size.bottom - size.top)};
     ::SetWindowPlacement(dialog_, &wp);
 }
 
@@ -118,8 +125,8 @@ void Win32DialogHost::TrimSystemMenu() {
 }
 
 void Win32DialogHost::SetWindowIcons() {
-    SendMessageA(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-    SendMessageA(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    SendMessageA(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons_.Big()));
+    SendMessageA(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons_.Small()));
 }
 
 void Win32DialogHost::EndDialog(int result) { ::EndDialog(dialog_, result); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dpi_scaling.h"
 #include "ports/dialog_host.h"
 #include "windows_api.h"
 
@@ -7,8 +8,8 @@
 // placement, all through the window's own handle.
 class Win32DialogHost final : public DialogHost {
 public:
-    Win32DialogHost(std::string applicationName, HICON icon)
-        : applicationName_(std::move(applicationName)), icon_(icon) {}
+    Win32DialogHost(std::string applicationName, const ProgramIcons& icons)
+        : applicationName_(std::move(applicationName)), icons_(icons) {}
 
     void Attach(HWND dialog) { dialog_ = dialog; }
     HWND Window() const { return dialog_; }
@@ -34,6 +35,6 @@ public:
 
 private:
     std::string applicationName_;
-    HICON icon_;
+    const ProgramIcons& icons_;
     HWND dialog_ = nullptr;
 };

@@ -4,7 +4,8 @@
 
 #include "registered_messages.h"
 
-Win32TrayShell::Win32TrayShell(HINSTANCE instance, HICON icon) : instance_(instance), icon_(icon) {}
+Win32TrayShell::Win32TrayShell(HINSTANCE instance, const ProgramIcons& icons)
+    : instance_(instance), icons_(icons) {}
 
 Win32TrayShell::~Win32TrayShell() { DestroyHiddenWindow(); }
 
@@ -46,7 +47,7 @@ bool Win32TrayShell::NotifyIcon(TrayRequest request, const NotifyIconData& data)
     nid.uID = data.uID;
     nid.uFlags = data.uFlags;
     nid.uCallbackMessage = data.uCallbackMessage;
-    nid.hIcon = icon_;
+    nid.hIcon = icons_.Tray();
     std::strncpy(nid.szTip, data.szTip.c_str(), sizeof nid.szTip - 1);
     last_ = nid;
 

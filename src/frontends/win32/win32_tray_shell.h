@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "dpi_scaling.h"
 #include "ports/tray_shell.h"
 #include "windows_api.h"
 
@@ -13,7 +14,7 @@ class Win32TrayShell final : public TrayShell {
 public:
     using Callback = std::function<long(std::uintptr_t wParam, std::uintptr_t lParam)>;
 
-    Win32TrayShell(HINSTANCE instance, HICON icon);
+    Win32TrayShell(HINSTANCE instance, const ProgramIcons& icons);
     ~Win32TrayShell() override;
     Win32TrayShell(const Win32TrayShell&) = delete;
     Win32TrayShell& operator=(const Win32TrayShell&) = delete;
@@ -42,7 +43,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HINSTANCE instance_;
-    HICON icon_;
+    const ProgramIcons& icons_;
     HWND dialog_ = nullptr;
     HWND hidden_ = nullptr;
     Callback onCallback_;
