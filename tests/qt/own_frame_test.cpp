@@ -3,13 +3,17 @@
 // the room it takes, and what its buttons do.
 #include "own_frame.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "countdown_window.h"
+#include "message_box.h"
 
 namespace {
 
@@ -128,6 +132,34 @@ private slots:
         QTest::mouseClick(bar, Qt::LeftButton, {}, on);
         QTRY_COMPARE(!window.isVisible(), closed);
         QTRY_COMPARE(window.isMinimized(), minimised);
+    }
+
+    // A window manager's title cut "Velkin" to "..." on a box 145 px wide.
+    void theFinishsBoxLeavesRoomForItsCaptionBesideAWindowManagersButtons() {
+        CountdownWindow dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        int width = 0;
+        int need = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            width = box->frameGeometry().width();
+            QFont bold = box->font();
+            bold.setBold(true);
+            const QFontMetrics caption(bold);
+            // A menu or icon on the left; minimise, maximise and close on the
+            // right, each about a line and a half wide; the caption centred
+            // between them.
+            need = caption.horizontalAdvance(box->windowTitle()) + 6 * caption.height() * 3 / 2;
+            box->button(QMessageBox::Ok)->click();
+        });
+        closer.start(10);
+        ShowWarningBox(&dialog, QStringLiteral("Velkin"), QStringLiteral("Tea is ready"));
+        QVERIFY(need > 0);
+        QVERIFY2(width >= need,
+                 qPrintable(QStringLiteral("%1 px wide, %2 needed").arg(width).arg(need)));
     }
 
     void elsewhereTheWindowKeepsTheFrameItHas() {

@@ -24,6 +24,7 @@ void ShowWarningBox(QWidget* owner, const QString& caption, const QString& text)
             label->setTextInteractionFlags(Qt::NoTextInteraction);
     }
     ShowToBeNoticed(box);
+    LeaveRoomForCaption(box);
     // Shown before its loop runs, so that its frame is settled first; modal
     // from that show on.
     box.setWindowModality(Qt::ApplicationModal);

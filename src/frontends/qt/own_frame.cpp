@@ -12,24 +12,34 @@ namespace {
 
 constexpr int kPadding = 8;  // around the caption and the buttons
 
+// A window with a layout (a message box sets its own size from its layout)
+// is made at least this wide.
+void AddLeastWidth(QWidget& window, int least) {
+    QLayout* layout = window.layout();
+    const QMargins inner = layout->contentsMargins() + window.contentsMargins();
+    auto* room = new QSpacerItem(least - inner.left() - inner.right(), 0, QSizePolicy::Fixed,
+                                 QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    } else {
+        layout->addItem(room);
+    }
+}
+
+QFont CaptionFontOf(const QWidget& widget) {
+    QFont bold = widget.font();
+    bold.setBold(true);
+    return bold;
+}
+
 // The window's children move down and in by the frame, and the window grows
 // by as much: a window without a layout places its children itself.
 void MakeRoom(QWidget& window, const OwnTitleBar& bar) {
     constexpr int b = OwnTitleBar::kBorder;
     const int top = bar.minimumSizeHint().height() + b;
-    if (QLayout* layout = window.layout()) {
-        const QMargins was = window.contentsMargins();
-        window.setContentsMargins(was + QMargins(b, top, b, b));
-        // The layout's width is the window's least width (a message box
-        // sets its own size from it): the caption and buttons need as much.
-        const QMargins inner = layout->contentsMargins() + window.contentsMargins();
-        const int least = bar.minimumSizeHint().width() + 2 * b - inner.left() - inner.right();
-        auto* room = new QSpacerItem(least, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
-            grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
-        } else {
-            layout->addItem(room);
-        }
+    if (window.layout()) {
+        window.setContentsMargins(window.contentsMargins() + QMargins(b, top, b, b));
+        AddLeastWidth(window, bar.minimumSizeHint().width() + 2 * b);
         // Laid out now, before the window's first picture.
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(&window, &request);
@@ -47,6 +57,14 @@ void MakeRoom(QWidget& window, const OwnTitleBar& bar) {
 }
 
 }  // namespace
+
+void LeaveRoomForCaption(QWidget& window) {
+    if (!window.layout()) return;
+    const QFontMetrics caption(CaptionFontOf(window));
+    // A title button is about a line and a half wide.
+    const int button = (caption.height() * 3 + 1) / 2;
+    AddLeastWidth(window, caption.horizontalAdvance(window.windowTitle()) + 2 * 3 * button);
+}
 
 void UseOwnFrameWhereQtDrawsIt(QWidget& window) {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
@@ -82,11 +100,7 @@ OwnTitleBar::OwnTitleBar(QWidget& window) : QWidget(&window), window_(window) {
     window.installEventFilter(this);
 }
 
-QFont OwnTitleBar::CaptionFont() const {
-    QFont bold = font();
-    bold.setBold(true);
-    return bold;
-}
+QFont OwnTitleBar::CaptionFont() const { return CaptionFontOf(*this); }
 
 int OwnTitleBar::ButtonSize() const { return QFontMetrics(CaptionFont()).height() + kPadding; }
 

@@ -17,6 +17,12 @@
 // and the switch is made before its first picture reaches the screen.
 void UseOwnFrameWhereQtDrawsIt(QWidget& window);
 
+// A window manager centres a caption between its buttons and cuts what does
+// not fit ("Velkin" came out as "..." on a box 145 px wide): a window with a
+// layout is made wide enough for its whole caption and three buttons on
+// either side of it. Call before the window is shown.
+void LeaveRoomForCaption(QWidget& window);
+
 // Gives the window the frame of its own now, wherever it is shown (the
 // widget tests use this directly).
 void UseOwnFrame(QWidget& window);
