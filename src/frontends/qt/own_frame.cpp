@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "window_attention.h"
+
 namespace {
 
 constexpr int kPadding = 8;  // around the caption and the buttons
@@ -207,7 +209,8 @@ void OwnTitleBar::mouseReleaseEvent(QMouseEvent* event) {
     if (button == Button::Close) {
         window_.close();
     } else {
-        window_.showMinimized();
+        // Remembered: on Wayland nobody tells the program it is minimised.
+        ShowMinimised(window_);
     }
 }
 
