@@ -153,9 +153,26 @@ TEST(Resources, IconHasAnImageForEveryScale) {
     std::vector<std::pair<int, int>> images;
     for (int i = 0; i < count; ++i) {
         const unsigned char* e = group + 6 + 14 * i;
-        WORD bits;
+        WORD bits, id;
         std::memcpy(&bits, e + 6, sizeof bits);
+        std::memcpy(&id, e + 12, sizeof id);
         images.emplace_back(e[0], bits);
+        // Each image reads back as an icon of its size, the PNG ones too.
+        DWORD size = 0;
+        const unsigned char* image =
+            LoadRawResource(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3), &size);
+        ASSERT_NE(image, nullptr) << "image " << id;
+        HICON icon = CreateIconFromResourceEx(const_cast<PBYTE>(image), size, TRUE, 0x00030000,
+                                              e[0], e[0], LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr) << e[0] << " px at " << bits << " bits";
+        ICONINFO info{};
+        GetIconInfo(icon, &info);
+        BITMAP bitmap{};
+        GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, e[0]) << e[0] << " px at " << bits << " bits";
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
     }
     // 16, 32 and 48 pixels in 16, 256 and true colours; the small and big
     // icons of 125, 150 and 200 % in true colour.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds the program's icon file: 16, 32 and 48 pixels, each in 16 colours,
 256 colours and 32-bit colour with alpha, and the sizes that scales of 125,
-150 and 200 % ask for (20, 24, 40 and 64 pixels) in 32-bit colour only
-(thirteen images).
+150 and 200 % ask for (20, 24, 40 and 64 pixels) in 32-bit colour only,
+stored as PNG, which Windows reads in icons since Vista and which is a
+third of the size (thirteen images).
 
   make_icon.py OUTPUT.ico [PICTURE ...]
 
@@ -74,6 +75,11 @@ def quantised(args, size, colours):
     return [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
 
 
+def png_image(args, size):
+    return magick([*args, "-background", "none", "-gravity", "center",
+                   "-extent", f"{size}x{size}", "-strip", "PNG32:-"])
+
+
 def rows_bottom_up(size):
     return range(size - 1, -1, -1)
 
@@ -141,7 +147,7 @@ def main():
                 data = palette_image(alpha, quantised(args, size, 1 << bits), size, bits)
             images.append((size, bits, data))
     for size in SCALED_SIZES:
-        images.append((size, 32, truecolour_image(rgba(source_args(pictures, size), size), size)))
+        images.append((size, 32, png_image(source_args(pictures, size), size)))
 
     header = struct.pack("<HHH", 0, 1, len(images))
     offset = len(header) + 16 * len(images)
