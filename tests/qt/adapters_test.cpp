@@ -165,13 +165,24 @@ private slots:
         QCOMPARE(PlaceOnScreens(frame, screens), expected);
     }
 
-    void theWindowStoredOffScreenComesBackOntoIt() {
+    void theWindowStoredOffScreenComesBackWhollyOntoIt_data() {
+        QTest::addColumn<QPoint>("stored");
+        QTest::newRow("below and right") << QPoint(5000, 4000);
+        QTest::newRow("above and left") << QPoint(-4000, -3000);
+    }
+    void theWindowStoredOffScreenComesBackWhollyOntoIt() {
+        QFETCH(QPoint, stored);
         CountdownWindow window;
-        window.PlaceFrame(QRect(QPoint(-4000, 9000), window.frameGeometry().size()));
+        // Stored by a run whose window manager drew a thinner frame: the
+        // size that has to fit is this window's own.
+        window.PlaceFrame(QRect(stored, window.frameGeometry().size() - QSize(40, 40)));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY(screen.intersects(window.frameGeometry()));
+        QVERIFY2(screen.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("frame at %1,%2")
+                                .arg(window.frameGeometry().left())
+                                .arg(window.frameGeometry().top())));
     }
 
     void aBareProgramNameIsFoundOnPath() {

@@ -3,12 +3,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include "control_accessibility.h"
@@ -156,10 +154,8 @@ void CountdownWindow::StopTimer(unsigned id) {
 }
 
 void CountdownWindow::PlaceFrame(const QRect& frame) {
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens.append(screen->availableGeometry());
-    move(PlaceOnScreens(frame, screens).topLeft());
+    if (!storedPlace_) storedPlace_ = new StoredPlace(*this);
+    storedPlace_->Apply(frame);
 }
 
 void CountdownWindow::EndRun(int result) {

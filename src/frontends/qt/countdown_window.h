@@ -9,6 +9,7 @@ class CCountdownDlg;
 class PoliteLabel;
 class QLabel;
 class QTimer;
+class StoredPlace;
 
 // The main dialog's window: the 32 controls of the template at their places,
 // and the translation of the window's events into calls of the dialog's
@@ -32,8 +33,9 @@ public:
     void StartTimer(unsigned id, unsigned periodMs);
     void StopTimer(unsigned id);
 
-    // Puts the window's frame at a place, moved onto a screen when the place
-    // lies off every screen. The window is not centred on its first show then.
+    // Puts the window's frame at a place; when the place lies off every
+    // screen, the whole frame is brought inside the nearest screen's
+    // available area. The window is not centred on its first show then.
     void PlaceFrame(const QRect& frame);
 
     // Ends the run with a result (Enter, Escape): hides the window and
@@ -68,4 +70,5 @@ private:
     std::vector<QLabel*> writtenLabels_;
     std::map<int, PoliteLabel*> politeLabels_;
     std::map<unsigned, QTimer*> timers_;
+    StoredPlace* storedPlace_ = nullptr;
 };

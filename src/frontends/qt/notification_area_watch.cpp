@@ -1,6 +1,7 @@
 #include "notification_area_watch.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
@@ -14,6 +15,12 @@ const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 constexpr int kAnswerWithinMs = 1000;
 constexpr int kSettleMs = 250;
 
+// The names a status-notifier host owns on the bus while it runs.
+bool IsHostName(const QString& name) {
+    return name.startsWith(QLatin1String("org.kde.StatusNotifierHost-")) ||
+           name.startsWith(QLatin1String("org.freedesktop.StatusNotifierHost-"));
+}
+
 }  // namespace
 
 NotificationAreaWatch::NotificationAreaWatch(QObject* parent) : QObject(parent) {
@@ -26,6 +33,17 @@ NotificationAreaWatch::NotificationAreaWatch(QObject* parent) : QObject(parent) 
             new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(serviceWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 &NotificationAreaWatch::OnWatcherOwnerChanged);
+        // Some watchers say a host is registered whatever happens to it
+        // (Plasma's, in kded, for plasmashell): the hosts' own names tell.
+        // Hosts' names carry their process id: no fixed name to watch.
+        bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
+                    this, SLOT(OnNameOwnerChanged(QString, QString, QString)));
+        if (const auto names = bus.interface()->registeredServiceNames(); names.isValid()) {
+            for (const QString& name : names.value()) {
+                if (IsHostName(name)) hostNames_.insert(name);
+            }
+        }
         for (const char* signal :
              {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
             bus.connect(kWatcher, kWatcherPath, kWatcher, QString::fromLatin1(signal), this,
@@ -61,8 +79,24 @@ void NotificationAreaWatch::ReadStatusNotifierHost() {
         reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
         qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
     Areas now = current_;
-    now.statusNotifierHost = host;
+    // A watcher that has seen hosts by name come and go is believed only
+    // while one of them is there; one that never had a named host is
+    // believed as it is.
+    now.statusNotifierHost = host && (!hostNames_.isEmpty() || !sawHostName_);
+    if (!hostNames_.isEmpty()) sawHostName_ = true;
     Update(now);
+}
+
+void NotificationAreaWatch::OnNameOwnerChanged(const QString& name, const QString&,
+                                               const QString& newOwner) {
+    if (!IsHostName(name)) return;
+    sawHostName_ = true;
+    if (newOwner.isEmpty()) {
+        hostNames_.remove(name);
+    } else {
+        hostNames_.insert(name);
+    }
+    ReadStatusNotifierHost();
 }
 
 void NotificationAreaWatch::OnWatcherOwnerChanged(const QString&, const QString& oldOwner,

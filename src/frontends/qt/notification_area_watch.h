@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
+#include <QString>
 #include <QTimer>
 #include <memory>
 
@@ -10,7 +12,8 @@ class QDBusServiceWatcher;
 
 // Which notification areas the desktop offers right now, and a signal when
 // that changes: a status-notifier watcher on the session bus with a host
-// registered, and an XEmbed tray manager owning its selection on the X
+// registered (and, once hosts have been seen by their bus names, one of them
+// still there), and an XEmbed tray manager owning its selection on the X
 // screen. Both are watched, never polled. A change is reported once it has
 // held for a moment: a watcher denies its host for an instant while a second
 // host registers.
@@ -33,6 +36,7 @@ private slots:
     void ReadStatusNotifierHost();
     void OnWatcherOwnerChanged(const QString& name, const QString& oldOwner,
                                const QString& newOwner);
+    void OnNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
 private:
     struct Areas {
@@ -48,5 +52,8 @@ private:
     Areas reported_;
     QTimer settle_;
     QDBusServiceWatcher* serviceWatcher_ = nullptr;
+    // The hosts' names owned on the bus now, and whether any ever was.
+    QSet<QString> hostNames_;
+    bool sawHostName_ = false;
     std::unique_ptr<XEmbedTraySelection> xembed_;
 };

@@ -1,0 +1,531 @@
+#!/usr/bin/python3
+"""Velkin on KDE Plasma 5, the desktop started here and thrown away
+afterwards: plasmashell's panel (system tray, task manager, clock) with
+kded5's status-notifier watcher, on X11 under kwin_x11 and on Wayland under
+kwin_wayland's virtual output. Each scenario starts plasmashell once and
+runs its checks in it.
+
+What the panel shows is read from its accessibility tree (at-spi): the
+tray's button for the icon, the task manager's button for the window.
+
+Usage: plasma.py EXE x11|wayland
+       plasma.py start x11|wayland DIR   a desktop to look at by hand: prints
+                                         the variables that point a shell at
+                                         it, keeps it up until interrupted
+Exits 77 (skipped) when Plasma is not installed.
+"""
+import glob
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import placement  # noqa: E402
+import sessions  # noqa: E402
+from sessions import Failure, poll, quiet  # noqa: E402
+from sni import Bus  # noqa: E402
+from velkin_desktops import (DIALOG, HOLD, SETTLE, WAYLAND, Program, X11Screen,  # noqa: E402
+                             check_keyboard, profile_text, wait_hidden)
+
+SKIP = 77
+PYTHON = "/usr/bin/python3"  # Debian's, with python3-pyatspi and python3-dbus
+DESKTOP_ENTRY = os.path.join(HERE, "..", "..", "packaging", "velkin.desktop")
+# The picture the icon theme gives the name "velkin" here: only the desktop
+# entry names it, so a task button showing it is matched to velkin.desktop.
+PROBE_COLOUR = "#ff00ff"
+TOOLS = ["plasmashell", "kded5", "kwin_x11", "kwin_wayland", "kbuildsycoca5", "Xvfb",
+         "dbus-daemon", "dbus-update-activation-environment", "xdotool", "xprop", "xwininfo",
+         "import", "convert"]
+A11Y_BUS = "/usr/libexec/at-spi-bus-launcher"
+
+
+class PlasmaDesktop(sessions.Desktop):
+    """Plasma as startplasma would set it up, less the session manager."""
+
+    def __init__(self, work, wayland=False):
+        super().__init__(work)
+        self.wayland = wayland
+        try:
+            self._start()
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start(self):
+        wayland = self.wayland
+        work = self.work
+        self.env.update(KDE_FULL_SESSION="true", KDE_SESSION_VERSION="5",
+                        XDG_CURRENT_DESKTOP="KDE",
+                        XDG_SESSION_TYPE="wayland" if wayland else "x11",
+                        XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
+        # The login manager's and the disks' services are asked for on the
+        # system bus: a private one keeps them from waiting.
+        system_bus = os.path.join(work, "system-bus")
+        self.spawn("system-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                  f"--address=unix:path={system_bus}"])
+        poll("the system bus", lambda: os.path.exists(system_bus))
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + system_bus
+        self.start_bus()
+        if wayland:
+            self._start_kwin_wayland()
+        else:
+            self._start_x11()
+        self._install_desktop_entry()
+        subprocess.run(["kbuildsycoca5"], env=self.env, capture_output=True)
+        self.spawn("a11y", [A11Y_BUS, "--launch-immediately"])
+        self.bus_client = Bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        self.spawn("kded", ["kded5"])
+        self.start_shell()
+
+    def _start_x11(self):
+        display_file = os.path.join(self.work, "display")
+        with open(display_file, "w") as out:
+            self.spawn("xvfb", ["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
+                                "1280x800x24", "-nolisten", "tcp"], pass_fds=(out.fileno(),))
+        self.env["DISPLAY"] = ":" + poll("Xvfb", lambda: open(display_file).read().strip())
+        poll("the display", lambda: quiet("xdpyinfo", env=self.env))
+        self._share_display()
+        self.spawn("kwin", ["kwin_x11", "--replace"], env=dict(self.env, KWIN_COMPOSE="N"))
+        poll("KWin", lambda: placement.wm_running(self.env), timeout=20)
+
+    def _start_kwin_wayland(self):
+        # The installed binary carries a file capability (cap_sys_resource)
+        # that this machine's bounding set lacks: its exec is refused. A copy
+        # carries none.
+        kwin = os.path.join(self.work, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        socket = "wayland-velkin"
+        self.spawn("kwin", [kwin, "--virtual", "--xwayland", "--socket", socket, "--width", "1280",
+                            "--height", "800"], env=dict(self.env, KWIN_COMPOSE="Q"))
+        poll("kwin_wayland's socket", lambda: os.path.exists(os.path.join(self.runtime, socket)),
+             timeout=20)
+        self.env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
+        self._share_display()
+        poll("KWin on the bus", lambda: self.bus_owner("org.kde.KWin"), timeout=20)
+
+    def _share_display(self):
+        # kactivitymanagerd and kglobalaccel are started by the bus: they
+        # need the display too, or they abort and plasmashell finds no
+        # activity manager.
+        subprocess.run(["dbus-update-activation-environment", "--all"], env=self.env,
+                       capture_output=True, check=True)
+
+    def bus_owner(self, name):
+        return Bus(self.env["DBUS_SESSION_BUS_ADDRESS"]).owner_pid(name)
+
+    def _install_desktop_entry(self):
+        data = self.env["XDG_DATA_HOME"]
+        os.makedirs(os.path.join(data, "applications"), exist_ok=True)
+        shutil.copy(DESKTOP_ENTRY, os.path.join(data, "applications"))
+        icons = os.path.join(data, "icons", "hicolor", "48x48", "apps")
+        os.makedirs(icons, exist_ok=True)
+        subprocess.run(["convert", "-size", "48x48", "xc:" + PROBE_COLOUR,
+                        os.path.join(icons, "velkin.png")], check=True)
+
+    def start_shell(self):
+        self.spawn("plasmashell", ["plasmashell", "--no-respawn"],
+                   env=dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+        poll("plasmashell's status-notifier host", self.bus_client.host_registered, timeout=40)
+        poll("the panel", lambda: self.panel_button("Digital Clock"), timeout=20)
+
+    def stop_shell(self):
+        self.end("plasmashell")
+
+    def panel(self):
+        """The buttons of plasmashell's windows: name, description, place."""
+        done = subprocess.run([PYTHON, os.path.abspath(__file__), "panel"], env=self.env,
+                              capture_output=True, text=True, timeout=20)
+        try:
+            return json.loads(done.stdout)
+        except ValueError:
+            return []
+
+    def panel_button(self, name):
+        return next((b for b in self.panel() if b["name"] == name), None)
+
+    def press_panel_button(self, name):
+        """What a click on the button does, asked for through at-spi."""
+        subprocess.run([PYTHON, os.path.abspath(__file__), "press", name], env=self.env,
+                       capture_output=True, timeout=20, check=True)
+
+    def stop(self):
+        super().stop()
+        # What the buses started for the shell (kactivitymanagerd, the
+        # accessibility registry, KIO workers) runs in the session's home.
+        for pid in os.listdir("/proc"):
+            try:
+                if pid.isdigit() and os.readlink(f"/proc/{pid}/cwd").startswith(self.home):
+                    os.kill(int(pid), signal.SIGKILL)
+            except OSError:
+                pass
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+
+
+# --- at-spi, in a process of its own (pyatspi keeps its bus for good) ---------
+
+def dump_panel():
+    import pyatspi
+    found = []
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "plasmashell":
+            continue
+        for window in app:
+            for node in window:
+                if node is None or node.getRoleName() != "push button":
+                    continue
+                try:
+                    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                except NotImplementedError:
+                    continue
+                found.append({"name": node.name, "description": node.description,
+                              "x": box.x, "y": box.y, "w": box.width, "h": box.height})
+    print(json.dumps(found))
+
+
+def press(name):
+    import pyatspi
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "plasmashell":
+            continue
+        for window in app:
+            for node in window:
+                if node is not None and node.getRoleName() == "push button" and node.name == name:
+                    node.queryAction().doAction(0)
+                    return
+    sys.exit(f"no button {name!r}")
+
+
+# --- what the user sees on the Wayland session: KWin's own view ----------------
+
+class KWinScreen:
+    """Windows as KWin lists them, through its scripting interface; their
+    close box through KWin."""
+
+    def __init__(self, desk):
+        self.desk = desk
+        self.count = 0
+
+    def _script(self, body):
+        self.count += 1
+        mark = f"VELKIN-{os.getpid()}-{self.count}"
+        path = os.path.join(self.desk.work, f"kwin-{self.count}.js")
+        with open(path, "w") as f:
+            f.write(body.replace("MARK", mark))
+        name = f"velkin{self.count}"
+        env = self.desk.env
+        call = ["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting"]
+        subprocess.run(call + ["org.kde.kwin.Scripting.loadScript", "string:" + path,
+                               "string:" + name], env=env, capture_output=True, check=True)
+        subprocess.run(call + ["org.kde.kwin.Scripting.start"], env=env, capture_output=True,
+                       check=True)
+        log = os.path.join(self.desk.work, "kwin.log")
+
+        def answer():
+            with open(log, errors="replace") as f:
+                for line in f:
+                    if mark in line:
+                        return line.split(mark, 1)[1].strip() or "-"
+            return None
+
+        try:
+            return poll("KWin's script", answer, timeout=5)
+        finally:
+            subprocess.run(call + ["org.kde.kwin.Scripting.unloadScript", "string:" + name],
+                           env=env, capture_output=True)
+
+    def windows(self):
+        out = self._script("""
+var found = [];
+var all = workspace.clientList();
+for (var i = 0; i < all.length; i++) {
+    var c = all[i];
+    var g = c.frameGeometry;
+    found.push({id: String(c.internalId), caption: c.caption, pid: c.pid,
+                desktopFileName: c.desktopFileName, active: c === workspace.activeClient,
+                minimized: c.minimized, x: g.x, y: g.y, w: g.width, h: g.height});
+}
+print("MARK " + JSON.stringify(found));
+""")
+        return json.loads(out)
+
+    def window(self, program, name=DIALOG):
+        return next((w for w in self.windows() if w["pid"] == program.pid and
+                     w["caption"] == name and not w["minimized"]), None)
+
+    def minimised(self, program):
+        return next((w for w in self.windows() if w["pid"] == program.pid and w["minimized"]),
+                    None)
+
+    def close(self, window):
+        self._script("""
+var all = workspace.clientList();
+for (var i = 0; i < all.length; i++)
+    if (String(all[i].internalId) == "%s") all[i].closeWindow();
+print("MARK");
+""" % window["id"])
+
+
+# --- checks --------------------------------------------------------------------
+
+def x11_focus(env):
+    active = re.search(r"# (0x[0-9a-f]+)", quiet("xprop", "-root", "_NET_ACTIVE_WINDOW", env=env))
+    focus = quiet("xdotool", "getwindowfocus", env=env).strip()
+    return (int(active.group(1), 16) if active else None), (int(focus) if focus else None)
+
+
+def check_focused(desk, screen, program, what):
+    """The dialog is the active window and has the keyboard focus."""
+    if desk.wayland:
+        try:
+            poll(what, lambda: (screen.window(program) or {}).get("active"), timeout=3)
+        except Failure:
+            active = [w["caption"] for w in screen.windows() if w["active"]]
+            raise Failure(f"{what}: KWin's active window is {active}")
+        return
+    dialog = screen.window(program)
+    try:
+        poll(what, lambda: x11_focus(desk.env) == (dialog, dialog), timeout=3)
+    except Failure:
+        raise Failure(f"{what}: active window and focus {x11_focus(desk.env)}, "
+                      f"the dialog is {dialog}")
+
+
+def probe_share(desk, button):
+    """The share of the task button's pixels in the probe's colour."""
+    shot = os.path.join(desk.work, "task.png")
+    desk.screenshot(shot)
+    crop = f"{button['w']}x{button['h']}+{button['x']}+{button['y']}"
+    out = subprocess.run(["convert", shot, "-crop", crop, "+repage", "-fuzz", "10%", "-fill",
+                          "white", "-opaque", PROBE_COLOUR, "-fill", "black", "+opaque", "white",
+                          "-colorspace", "gray", "-format", "%[fx:mean]", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return float(out)
+
+
+def check_task_entry(desk):
+    """The task manager's button for the dialog shows the icon velkin.desktop
+    names, not the window's own: the window was matched to the entry."""
+    task = poll("the task manager's button for the dialog",
+                lambda: desk.panel_button(DIALOG), timeout=5)
+    if desk.wayland:
+        # No screenshot there: KWin's screenshot effect needs OpenGL, which
+        # its virtual output lacks. KWin's own match is checked instead.
+        return
+    share = poll("the task button showing velkin.desktop's icon",
+                 lambda: probe_share(desk, task) > 0.1 and probe_share(desk, task), timeout=5)
+    print(f"the task button: {share:.0%} in the desktop entry's icon colour")
+
+
+def click_icon(desk, button, mouse_button=1):
+    x, y = button["x"] + button["w"] // 2, button["y"] + button["h"] // 2
+    quiet("xdotool", "mousemove", str(x), str(y), "click", str(mouse_button), env=desk.env)
+
+
+def plasma_menu(desk, icon):
+    """A right click on the icon in Plasma's tray: Plasma's own menu, drawn
+    by plasmashell from the exported one."""
+    shell = desk.processes["plasmashell"].pid
+
+    def menu():
+        for w in quiet("xdotool", "search", "--onlyvisible", "--pid", str(shell), "--name", "",
+                       env=desk.env).split():
+            if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in quiet("xprop", "-id", w, "_NET_WM_WINDOW_TYPE",
+                                                        env=desk.env):
+                return w
+        return None
+
+    for attempt in range(3):
+        click_icon(desk, icon, 3)
+        try:
+            return poll("Plasma's menu for the icon", menu, timeout=3)
+        except Failure:
+            if attempt == 2:
+                raise
+
+
+def choose_in_plasma_menu(desk, icon, keys):
+    """Plasma's menu opened, an item chosen by keyboard: Down selects its
+    first item, Up its last."""
+    plasma_menu(desk, icon)
+    for key in keys + ["Return"]:
+        quiet("xdotool", "key", key, env=desk.env)
+        time.sleep(0.1)
+
+
+def check_icon(desk, bus, program):
+    item = poll("the item's registration with kded's watcher", lambda: bus.items_of(program.pid),
+                timeout=10)[0]
+    icon = poll("Velkin's icon in Plasma's system tray", lambda: desk.panel_button("Velkin"),
+                timeout=10)
+    labels = [label for _, label in bus.menu(item) or []]
+    if labels != ["Restore", "Exit"]:
+        raise Failure(f"the menu Plasma shows is {labels!r}")
+    return item, icon
+
+
+def tray_restart(desk, screen, program):
+    """plasmashell goes while the dialog is hidden: the dialog comes back;
+    it comes back: so does the icon, and the close box hides again."""
+    desk.stop_shell()
+    poll("the dialog back when Plasma's tray went", lambda: screen.window(program), timeout=5)
+    desk.start_shell()
+    icon = poll("the icon in the new tray", lambda: desk.panel_button("Velkin"), timeout=10)
+    time.sleep(SETTLE)
+    screen.close(screen.window(program))
+    wait_hidden(screen, program, "the close box to hide the dialog with the new tray")
+    return icon
+
+
+def scenario_x11(exe, work):
+    desk = PlasmaDesktop(work)
+    with desk:
+        screen = X11Screen(desk.env)
+        bus = desk.bus_client
+        p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"))
+        try:
+            item, icon = check_icon(desk, bus, p)
+            time.sleep(HOLD)
+            if screen.window(p):
+                raise Failure("the dialog showed despite /m")
+            click_icon(desk, icon)
+            poll("the dialog after a click on the icon", lambda: screen.window(p), timeout=5)
+            check_focused(desk, screen, p, "the dialog focused after a click on the icon")
+            check_task_entry(desk)
+            take_shots(desk, icon)
+            screen.close(screen.window(p))
+            wait_hidden(screen, p, "the close box to hide the dialog")
+
+            choose_in_plasma_menu(desk, icon, ["Down"])
+            dialog = poll("the dialog after Restore in Plasma's menu", lambda: screen.window(p),
+                          timeout=5)
+            check_focused(desk, screen, p, "the dialog focused after Restore")
+            check_keyboard(screen, p, dialog)
+            screen.close(screen.window(p))
+            wait_hidden(screen, p, "the close box to hide the dialog")
+
+            icon = tray_restart(desk, screen, p)
+            choose_in_plasma_menu(desk, icon, ["Up"])
+            if p.wait_exit() != 0:
+                raise Failure("Exit in Plasma's menu did not end the program with 0")
+            if "Version=1.1" not in p.profile():
+                raise Failure("Exit saved no profile")
+        finally:
+            p.stop()
+        # KWin with Plasma's panel at the bottom.
+        poll("the panel left out of the available area",
+             lambda: placement.work_area(desk.env) not in (None, (0, 0, 1280, 800)), timeout=10)
+        placement.check_stored_places_fit(desk, exe, "Plasma (kwin_x11)")
+
+
+def scenario_wayland(exe, work):
+    desk = PlasmaDesktop(work, wayland=True)
+    with desk:
+        screen = KWinScreen(desk)
+        bus = desk.bus_client
+        p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"),
+                    env_extra=WAYLAND)
+        try:
+            item, icon = check_icon(desk, bus, p)
+            time.sleep(HOLD)
+            if screen.window(p):
+                raise Failure("the dialog showed despite /m")
+            desk.press_panel_button("Velkin")
+            poll("the dialog after a click on the icon", lambda: screen.window(p), timeout=5)
+            check_focused(desk, screen, p, "the dialog focused after a click on the icon")
+            window = screen.window(p)
+            if window["desktopFileName"].lower() != "velkin":
+                raise Failure(f"KWin matched the window to {window['desktopFileName']!r}")
+            check_task_entry(desk)
+            screen.close(screen.window(p))
+            wait_hidden(screen, p, "the close box to hide the dialog")
+
+            # The click Plasma sends when Restore is chosen in its menu.
+            bus.choose(item, "Restore")
+            poll("the dialog after Restore", lambda: screen.window(p), timeout=5)
+            check_focused(desk, screen, p, "the dialog focused after Restore")
+            screen.close(screen.window(p))
+            wait_hidden(screen, p, "the close box to hide the dialog")
+
+            tray_restart(desk, screen, p)
+            item = poll("the item", lambda: bus.items_of(p.pid), timeout=10)[0]
+            bus.choose(item, "Exit")
+            if p.wait_exit() != 0:
+                raise Failure("Exit did not end the program with 0")
+        finally:
+            p.stop()
+
+
+def take_shots(desk, icon):
+    """The dialog over Plasma's panel, and Plasma's menu for the icon."""
+    folder = sessions.shots_folder()
+    time.sleep(0.3)
+    desk.screenshot(os.path.join(folder, "plasma-x11.png"))
+    plasma_menu(desk, icon)
+    time.sleep(0.4)
+    desk.screenshot(os.path.join(folder, "plasma-x11-menu.png"))
+    quiet("xdotool", "key", "Escape", env=desk.env)
+    time.sleep(0.2)
+
+
+SCENARIOS = {"x11": scenario_x11, "wayland": scenario_wayland}
+
+
+def by_hand(kind, work):
+    os.makedirs(work, exist_ok=True)
+    desk = PlasmaDesktop(work, wayland=(kind == "wayland"))
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM})
+    for key in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
+                "DBUS_SYSTEM_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP",
+                "KDE_FULL_SESSION"):
+        if key in desk.env:
+            print(f"export {key}='{desk.env[key]}'", flush=True)
+    try:
+        signal.sigwait({signal.SIGINT, signal.SIGTERM})
+    finally:
+        desk.stop()
+
+
+def main():
+    args = sys.argv[1:]
+    if args[:1] == ["panel"]:
+        return dump_panel()
+    if args[:1] == ["press"] and len(args) == 2:
+        return press(args[1])
+    if args[:1] == ["start"] and len(args) == 3 and args[1] in SCENARIOS:
+        return by_hand(args[1], os.path.abspath(args[2]))
+    if len(args) != 2 or args[1] not in SCENARIOS:
+        sys.exit(__doc__)
+    exe, name = os.path.abspath(args[0]), args[1]
+    missing = [t for t in TOOLS if not shutil.which(t)] + \
+        ([] if os.path.exists(A11Y_BUS) else [A11Y_BUS])
+    if missing:
+        print("not installed:", " ".join(missing))
+        sys.exit(SKIP)
+    work = tempfile.mkdtemp(prefix=f"velkin-plasma-{name}-",
+                            dir=os.environ.get("VELKIN_DESKTOP_WORK"))
+    try:
+        SCENARIOS[name](exe, work)
+    except Failure as failure:
+        print("FAILED:", failure)
+        for log in sorted(glob.glob(os.path.join(work, "*.log"))):
+            with open(log, errors="replace") as f:
+                tail = f.read()[-1500:]
+            print(f"--- {os.path.basename(log)} ---\n{tail}")
+        sys.exit(1)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
