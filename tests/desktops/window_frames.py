@@ -43,6 +43,14 @@ class GnomeDesktop(sessions.Desktop):
 
     def __init__(self, work):
         super().__init__(work)
+        try:
+            self._start()
+        except BaseException:
+            self.stop()  # what did start ends with a start that failed
+            raise
+
+    def _start(self):
+        work = self.work
         system_bus = os.path.join(work, "system_bus")
         self.spawn("system-bus", ["dbus-daemon", "--session", "--nofork",
                                   "--address=unix:path=" + system_bus])
