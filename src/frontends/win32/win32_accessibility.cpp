@@ -8,6 +8,7 @@
 // IID_IAccessible to a call stub, whose code bytes then pass for the id and
 // every query of it fails with E_NOINTERFACE.
 
+#include <new>
 #include <string>
 
 #include "ui/control_names.h"
@@ -242,7 +243,12 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
                                                 reinterpret_cast<void**>(&standard))) &&
             standard) {
-            auto* named = new ControlAccessible(hwnd, std::size_t(index), standard);
+            // Nothing may throw out of a window procedure.
+            auto* named = new (std::nothrow) ControlAccessible(hwnd, std::size_t(index), standard);
+            if (!named) {
+                standard->Release();
+                return E_OUTOFMEMORY;
+            }
             const LRESULT result =
                 LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(named));
             named->Release();
