@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string normalized = NormalizeCommandLine(commandLine);
     if (normalized.size() > commandLine.size()) std::abort();
     if (normalized.find('-') != std::string::npos) std::abort();
-    // Text cut at its first "/" stays as it is when normalised again.
-    if (normalized.starts_with('/') && NormalizeCommandLine(normalized) != normalized) std::abort();
+    // Normalised arguments stay as they are when normalised again behind a path.
+    if (NormalizeCommandLine("Velkin.exe " + normalized) != normalized) std::abort();
     const bool help = HasSwitch(normalized, kSwitchHelp);
     const bool minimized = HasSwitch(normalized, kSwitchMinimized);
     if (help && normalized.find("/?") == std::string::npos) std::abort();

@@ -38,24 +38,56 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"LongWord", "C:\\Tools\\Velkin.exe /minimize", false, true},
         SwitchCase{"DashInsideAnotherSwitch", "C:\\Tools\\Velkin.exe /x-m", false, true},
         SwitchCase{"SpaceBetween", "C:\\Tools\\Velkin.exe / m", false, false},
-        // Without any "/" the path stays in, so the folder x-Mas counts.
-        SwitchCase{"DashInFolderName", "C:\\x-Mas\\Velkin.exe", false, true},
-        // With "/" separators everything from the first one is searched.
-        SwitchCase{"FolderStartingWithM", "/home/ana/Music/velkin", false, true},
-        SwitchCase{"PlainPosixPath", "/usr/bin/velkin", false, false},
-        // A dash before the first "/" is cut off with the path.
-        SwitchCase{"DashBeforeFirstSlash", "C:\\Tools\\Velkin.exe -m /x", false, false}),
+        // A dash switch before another argument that has a slash.
+        SwitchCase{"DashBeforeASlash", "C:\\Tools\\Velkin.exe -m /x", false, true},
+        // The program's own path is never searched.
+        SwitchCase{"DashInFolderName", "C:\\Users\\jean-marc\\Velkin.exe", false, false},
+        SwitchCase{"DashInQuotedFolder", "\"C:\\Velkin-main\\Velkin.exe\"", false, false},
+        SwitchCase{"QuestionMarkInPath", "\"C:\\Why-?\\Velkin.exe\" x", false, false},
+        SwitchCase{"FolderStartingWithM", "/home/ana/Music/velkin", false, false},
+        SwitchCase{"LinuxFileName", "\"Velkin\" -m", false, true}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
 
-TEST(NormalizeCommandLineTest, KeepsTheTextFromTheFirstSlashLowerCased) {
+struct SplitCase {
+    const char* commandLine;
+    const char* arguments;
+};
+
+class ProgramPath : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(ProgramPath, EndsWhereWindowsEndsIt) {
+    EXPECT_EQ(ArgumentsAfterProgram(GetParam().commandLine), GetParam().arguments)
+        << GetParam().commandLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ProgramPath,
+                         testing::Values(
+                             // Unquoted: at the first space or tab.
+                             SplitCase{"C:\\Users\\jean-marc\\Velkin.exe", ""},
+                             SplitCase{"C:\\Users\\jean-marc\\Velkin.exe /m", "/m"},
+                             SplitCase{"C:\\Users\\jean-marc\\Velkin.exe\t-M", "-M"},
+                             SplitCase{"Velkin.exe  \t /m  -?", "/m  -?"},
+                             SplitCase{"C:\\a\"b\\Velkin.exe -m", "-m"},
+                             // Quoted: at the next quote, spaces and all, and nothing more.
+                             SplitCase{"\"C:\\Program Files\\jean-marc\\Velkin.exe\"", ""},
+                             SplitCase{"\"C:\\Program Files\\jean-marc\\Velkin.exe\" -m", "-m"},
+                             SplitCase{"\"C:\\Tools\\Velkin.exe\"/m", "/m"},
+                             SplitCase{"\"C:\\Tools\\Velkin\".exe -m", ".exe -m"},
+                             SplitCase{"\"\" -m", "-m"},
+                             // A quote never closed: all of it is the path.
+                             SplitCase{"\"C:\\jean-marc\\Velkin.exe -m", ""},
+                             // No path at all.
+                             SplitCase{"", ""}, SplitCase{" /m", "/m"}));
+
+TEST(NormalizeCommandLineTest, KeepsTheArgumentsLowerCased) {
     EXPECT_EQ(NormalizeCommandLine("\"C:\\Program Files\\Velkin.exe\" /M -X"), "/m /x");
-    EXPECT_EQ(NormalizeCommandLine("C:\\Velkin.EXE -M"), "c:\\velkin.exe /m");
+    EXPECT_EQ(NormalizeCommandLine("C:\\Velkin.EXE -M Ab"), "/m ab");
     EXPECT_EQ(NormalizeCommandLine(""), "");
 }
 
 TEST(NormalizeCommandLineTest, LowerCasesOnlyAsciiLetters) {
     // "/ÄM" in UTF-8: the two bytes of the umlaut stay as they are.
-    EXPECT_EQ(NormalizeCommandLine("/\xC3\x84M"), "/\xC3\x84m");
+    EXPECT_EQ(NormalizeCommandLine("x /\xC3\x84M"), "/\xC3\x84m");
     EXPECT_EQ(AsciiLowerCase("AZaz@[`{\xC0\xDF"), "azaz@[`{\xC0\xDF");
 }
 

@@ -12,14 +12,22 @@ std::string AsciiLowerCase(std::string_view text) {
     return lower;
 }
 
-std::string NormalizeCommandLine(std::string_view commandLine, LowerCaseFunction lowerCase) {
-    // Without any "/" the program path itself stays in, so a "-m" in a
-    // folder name counts as the switch.
-    const std::size_t firstSlash = commandLine.find('/');
-    if (firstSlash != std::string_view::npos) {
-        commandLine.remove_prefix(firstSlash);
+std::string_view ArgumentsAfterProgram(std::string_view commandLine) {
+    std::size_t end = 0;
+    if (commandLine.starts_with('"')) {
+        end = commandLine.find('"', 1);
+        end = end == std::string_view::npos ? commandLine.size() : end + 1;
+    } else {
+        end = std::min(commandLine.find_first_of(" \t"), commandLine.size());
     }
-    std::string normalized = (lowerCase != nullptr ? lowerCase : AsciiLowerCase)(commandLine);
+    commandLine.remove_prefix(end);
+    const std::size_t first = commandLine.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view() : commandLine.substr(first);
+}
+
+std::string NormalizeCommandLine(std::string_view commandLine, LowerCaseFunction lowerCase) {
+    std::string normalized =
+        (lowerCase != nullptr ? lowerCase : AsciiLowerCase)(ArgumentsAfterProgram(commandLine));
     std::replace(normalized.begin(), normalized.end(), '-', '/');
     return normalized;
 }

@@ -8,8 +8,14 @@
 // Lower-cases ASCII letters only, leaving the bytes of multi-byte characters.
 std::string AsciiLowerCase(std::string_view text);
 
-// The command line from its first "/" on (all of it when there is none),
-// lower-cased, with every "-" turned into "/".
+// What follows the program's own path on a command line, split as Windows
+// splits it: a path that starts with a quote ends at the next quote, any
+// other at the first space or tab. The blanks after it are left out.
+std::string_view ArgumentsAfterProgram(std::string_view commandLine);
+
+// The arguments after the program's own path, lower-cased, with every "-"
+// turned into "/": the text the switches are looked for in. The path is
+// never searched, so a folder such as "jean-marc" is not "/m".
 std::string NormalizeCommandLine(std::string_view commandLine,
                                  LowerCaseFunction lowerCase = AsciiLowerCase);
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <filesystem>
+#include <string>
 
 #include "app/command_line.h"
 #include "program_icon.h"
@@ -9,9 +10,11 @@
 
 std::string JoinArguments(int argc, char** argv) {
     if (argc < 1) return {};
-    // The program by its file name only: its folders are written with "/"
-    // here, and a folder such as /media or /home/mary would read as "/m".
-    std::string line = std::filesystem::path(argv[0]).filename().string();
+    // The program by its file name only, quoted as a Windows command line
+    // has it, so that the switches are read from the arguments alone.
+    std::string name = std::filesystem::path(argv[0]).filename().string();
+    std::erase(name, '"');
+    std::string line = '"' + name + '"';
     for (int i = 1; i < argc; ++i) {
         line += ' ';
         line += argv[i];

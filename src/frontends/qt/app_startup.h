@@ -8,8 +8,8 @@
 // executable and keeps the program running while its dialog is hidden.
 AppInfo GatherAppInfo(const std::string& commandLine);
 
-// The command line the switches are read from: the program's file name,
-// then the arguments, joined by spaces.
+// The command line the switches are read from: the program's file name in
+// quotes, then the arguments, joined by spaces.
 std::string JoinArguments(int argc, char** argv);
 
 // Call before the application object exists: its X connection then sends
