@@ -13,6 +13,7 @@ import glob
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -26,6 +27,7 @@ import dbus  # noqa: E402
 import sessions  # noqa: E402
 from sessions import Failure, poll  # noqa: E402
 import velkin_desktops as desktops  # noqa: E402
+import velkin_session_end as session_end  # noqa: E402
 from velkin_desktops import DIALOG, Program, profile_text  # noqa: E402
 from sni import Bus  # noqa: E402
 
@@ -354,6 +356,28 @@ def check_tray_round(desk, screen, program, other):
         raise Failure("Exit from the shell's menu did not end the program with 0")
 
 
+def check_session_end(desk, screen, exe, env):
+    """SIGTERM, as the end of a Wayland session sends it, with a countdown
+    armed and fields changed since, the dialog shown: started again, the
+    program runs the countdown on to its message, the fields kept."""
+    p = Program(desk, exe, env_extra=env, profile=profile_text(
+        extra=[f'Msg="{session_end.MESSAGE}"', "EnableMsg=0"]))
+    try:
+        session_end.arm_then_change(screen, p)
+        p.process.send_signal(signal.SIGTERM)
+        status = p.wait_exit(5)
+        if status != 0:
+            raise Failure(f"SIGTERM ended the program with status {status}, unsaved")
+    finally:
+        p.stop()
+    session_end.expect_entries(p, session_end.CHANGED, "after SIGTERM")
+    again = Program(desk, exe, home=p.home, env_extra=env)
+    try:
+        desktops.check_message_box(screen, again)
+    finally:
+        again.stop()
+
+
 def appindicator_scenario(native):
     def scenario(exe, work):
         desk = GnomeDesktop(work, exe, "gnome-wayland" if native else "gnome-xwayland",
@@ -373,6 +397,7 @@ def appindicator_scenario(native):
             desktops.check_finish_noticed(
                 desk, screen, exe, env_extra=env, other_env={"GDK_BACKEND": "wayland"},
                 shot=os.path.join(desktops.shots_folder(), f"{desk.name}-finish.png"))
+            check_session_end(desk, screen, exe, env)
     return scenario
 
 
@@ -399,6 +424,7 @@ def scenario_no_tray(exe, work):
         desktops.check_finish_noticed(
             desk, screen, exe, env_extra=desktops.WAYLAND, other_env={"GDK_BACKEND": "wayland"},
             shot=os.path.join(desktops.shots_folder(), f"{desk.name}-finish.png"))
+        check_session_end(desk, screen, exe, desktops.WAYLAND)
 
 
 SCENARIOS = {
