@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The end of the Windows session under Wine: a countdown armed with the
-# dialog shown, fields changed after it, then the session ends
+# dialog shown (then hidden in the tray), fields changed after it, then the
+# session ends
 # (wineboot --end-session sends WM_QUERYENDSESSION and WM_ENDSESSION). The
 # session must not be held, and a restart brings the countdown back running
 # with the fields as they were left.
@@ -25,6 +26,12 @@ if [ -z "${DISPLAY:-}" ]; then
   pids+=($!)
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
   export DISPLAY=:$(cat "$work/display")
+fi
+# "/m" hides the dialog only where a tray takes the icon.
+if [ "$(xdotool search --classname trayer 2>/dev/null | wc -l)" -eq 0 ]; then
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 0.5
 fi
 
 run() { "$wine_run" --prefix "$prefix" "$@"; }
@@ -92,5 +99,18 @@ esac
 run "$probe" press "Varez Velkin" 131
 wait $app
 app=
+
+echo "--- the same with the dialog hidden in the tray"
+run "$velkin" /m &
+app=$!
+for _ in $(seq 100); do run "$probe" hidden "Varez Velkin" >/dev/null && break; sleep 0.1; done
+run "$probe" hidden "Varez Velkin" || fail "the dialog is not there, or shown"
+run "$probe" set-text "Varez Velkin" $IDC_MESSAGE "Changed in the tray"
+run wineboot --end-session || fail "wineboot --end-session failed"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the hidden program outlived the end of the session"
+wait $app
+app=
+[ "$(value Settings Msg)" = "Changed in the tray" ] || fail "a hidden dialog's fields were not saved"
 run reg delete "$key" /f >/dev/null 2>&1
 echo "PASS"
