@@ -32,8 +32,9 @@ import placement  # noqa: E402
 import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
 from sni import Bus  # noqa: E402
+import velkin_session_end as session_end  # noqa: E402
 from velkin_desktops import (DIALOG, HOLD, SETTLE, WAYLAND, Program, X11Screen,  # noqa: E402
-                             check_keyboard, profile_text, wait_hidden)
+                             check_finish_noticed, check_keyboard, profile_text, wait_hidden)
 
 SKIP = 77
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-pyatspi and python3-dbus
@@ -50,9 +51,10 @@ A11Y_BUS = "/usr/libexec/at-spi-bus-launcher"
 class PlasmaDesktop(sessions.Desktop):
     """Plasma as startplasma would set it up, less the session manager."""
 
-    def __init__(self, work, wayland=False):
+    def __init__(self, work, wayland=False, probe_icon=True):
         super().__init__(work)
         self.wayland = wayland
+        self.probe_icon = probe_icon
         try:
             self._start()
         except BaseException:
@@ -127,8 +129,12 @@ class PlasmaDesktop(sessions.Desktop):
         shutil.copy(DESKTOP_ENTRY, os.path.join(data, "applications"))
         icons = os.path.join(data, "icons", "hicolor", "48x48", "apps")
         os.makedirs(icons, exist_ok=True)
-        subprocess.run(["convert", "-size", "48x48", "xc:" + PROBE_COLOUR,
-                        os.path.join(icons, "velkin.png")], check=True)
+        if self.probe_icon:
+            subprocess.run(["convert", "-size", "48x48", "xc:" + PROBE_COLOUR,
+                            os.path.join(icons, "velkin.png")], check=True)
+        else:
+            shutil.copy(os.path.join(HERE, "..", "..", "assets", "icons", "png", "velkin-48.png"),
+                        os.path.join(icons, "velkin.png"))
 
     def start_shell(self):
         self.spawn("plasmashell", ["plasmashell", "--no-respawn"],
@@ -386,6 +392,23 @@ def tray_restart(desk, screen, program):
     return icon
 
 
+def check_session_end(desk, screen, exe):
+    """SIGTERM, as the session's end sends it, with a countdown armed and
+    fields changed since, the dialog shown: restarted, the countdown runs
+    on to its message and the fields are kept."""
+    p = Program(desk, exe, profile=profile_text(
+        extra=[f'Msg="{session_end.MESSAGE}"', "EnableMsg=0"]))
+    try:
+        session_end.arm_then_change(screen, p)
+        p.process.send_signal(signal.SIGTERM)
+        if p.wait_exit(5) != 0:
+            raise Failure("SIGTERM ended the program unsaved")
+    finally:
+        p.stop()
+    session_end.expect_entries(p, session_end.CHANGED, "after SIGTERM")
+    session_end.check_countdown_runs_again(desk, screen, exe, p.home)
+
+
 def scenario_x11(exe, work):
     desk = PlasmaDesktop(work)
     with desk:
@@ -421,6 +444,9 @@ def scenario_x11(exe, work):
                 raise Failure("Exit saved no profile")
         finally:
             p.stop()
+        check_finish_noticed(desk, screen, exe,
+                             shot=os.path.join(sessions.shots_folder(), "plasma-x11-finish.png"))
+        check_session_end(desk, screen, exe)
         # KWin with Plasma's panel at the bottom.
         poll("the panel left out of the available area",
              lambda: placement.work_area(desk.env) not in (None, (0, 0, 1280, 800)), timeout=10)
@@ -482,7 +508,8 @@ SCENARIOS = {"x11": scenario_x11, "wayland": scenario_wayland}
 
 def by_hand(kind, work):
     os.makedirs(work, exist_ok=True)
-    desk = PlasmaDesktop(work, wayland=(kind == "wayland"))
+    # With Velkin's own icon, as a user who installed it sees the panel.
+    desk = PlasmaDesktop(work, wayland=(kind == "wayland"), probe_icon=False)
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM})
     for key in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
                 "DBUS_SYSTEM_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP",
