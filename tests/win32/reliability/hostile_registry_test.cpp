@@ -250,6 +250,9 @@ std::vector<Form> FormsFor(Kind kind, const Raw& good) {
                 std::string(1 << 19, 'x'));
             add("a NUL byte inside", {REG_SZ, Stored(std::wstring(L"Tea\0ready", 9))}, "Tea");
             add("no ANSI text", noAnsi, {});
+            // Fullwidth backslashes: a best fit would read them as folder separators.
+            add("characters with a best fit only", {REG_SZ, Stored(L"C:\xff3cTools\xff3ctea.exe")},
+                {});
             break;
         case Kind::Bytes: {
             std::vector<std::uint8_t> shorter = good.bytes, longer = good.bytes;
