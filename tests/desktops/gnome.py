@@ -300,6 +300,14 @@ def check_focused(screen, program, what):
     return dialog
 
 
+def check_desktop_entry(desk, window):
+    """Matched to velkin.desktop, so the dash and the window switcher show
+    Velkin's own name and icon."""
+    app_id = desk.introspected_windows()[window["id"]].get("app-id")
+    if app_id != "velkin.desktop":
+        raise Failure(f"the dialog is matched to {app_id!r}, not velkin.desktop")
+
+
 def check_tray_round(desk, screen, program, other):
     """The AppIndicator extension's icon and menu for the program, what
     each does, and the extension going away and coming back; the user has
@@ -324,9 +332,7 @@ def check_tray_round(desk, screen, program, other):
     type_elsewhere()
     screen.click(*centre(velkin_icon(desk)["rect"]), count=2)
     dialog = check_focused(screen, program, "the dialog after a double click on the icon")
-    app_id = desk.introspected_windows()[dialog["id"]].get("app-id")
-    if app_id != "velkin.desktop":
-        raise Failure(f"the dialog is matched to {app_id!r}, not velkin.desktop")
+    check_desktop_entry(desk, dialog)
     screen.close(dialog)
     desktops.wait_hidden(screen, program, "the close box to hide the dialog")
     type_elsewhere()
@@ -411,6 +417,7 @@ def scenario_no_tray(exe, work):
                     env_extra=desktops.WAYLAND)
         try:
             dialog = check_focused(screen, p, "the dialog despite /m, with no tray")
+            check_desktop_entry(desk, dialog)
             time.sleep(0.5)  # drawn
             desk.screenshot(os.path.join(desktops.shots_folder(), f"{desk.name}.png"))
             desktops.check_keyboard(screen, p, dialog)
