@@ -305,7 +305,7 @@ def check_desktop_entry(desk, window):
     Velkin's own name and icon."""
     app_id = desk.introspected_windows()[window["id"]].get("app-id")
     if app_id != "velkin.desktop":
-        raise Failure(f"the dialog is matched to {app_id!r}, not velkin.desktop")
+        raise Failure(f"the dialog is matched to {str(app_id)!r}, not velkin.desktop")
 
 
 def check_tray_round(desk, screen, program, other):
