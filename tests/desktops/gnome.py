@@ -14,7 +14,6 @@ import json
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -207,6 +206,9 @@ class GnomeScreen:
         """has-focus, as the shell's introspection reports it."""
         info = self.desktop.introspected_windows().get(w["id"])
         return bool(info and info.get("has-focus"))
+
+    def demands_attention(self, w):
+        return bool(self.fresh(w) and self.fresh(w)["attention"])
 
     def on_top(self, w):
         """Above every other window that is shown."""

@@ -143,6 +143,10 @@ class X11Screen:
                            self._run("xprop", "-root", "_NET_ACTIVE_WINDOW"))
         return bool(active) and int(active.group(1), 16) == w
 
+    def demands_attention(self, w):
+        return "_NET_WM_STATE_DEMANDS_ATTENTION" in self._run("xprop", "-id", str(w),
+                                                              "_NET_WM_STATE")
+
     def on_top(self, w):
         """Above every other shown window but the panels, in the window
         manager's stacking order."""
@@ -212,6 +216,9 @@ class SwayScreen:
 
     def focused(self, node):
         return any(n["id"] == node["id"] and n.get("focused") for n in self._nodes())
+
+    def demands_attention(self, node):
+        return any(n["id"] == node["id"] and n.get("urgent") for n in self._nodes())
 
     def on_top(self, node):
         """Floating, and the last of the floating windows (sway draws them
@@ -285,9 +292,14 @@ def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, s
                  lambda: screen.on_top(screen.window(p, "Velkin")) and
                  screen.focused(screen.window(p, "Velkin")), timeout=2)
         except Failure:
+            time.sleep(0.5)  # past the program's own mark, where it is refused the focus
             box = screen.window(p, "Velkin")
+            marked = ""
+            if hasattr(screen, "demands_attention"):
+                marked = "; it " + ("demands" if screen.demands_attention(box) else
+                                    "does not demand") + " attention"
             raise Failure(f"the finish's message box is {'' if screen.on_top(box) else 'not '}"
-                          f"on top and has {'' if screen.focused(box) else 'no '}focus")
+                          f"on top and has {'' if screen.focused(box) else 'no '}focus{marked}")
         if shot:
             time.sleep(0.3)  # drawn
             desktop.screenshot(shot)
