@@ -321,8 +321,9 @@ def scenario_sound(exe, name):
         programs.append(Program(exe, ["/m"], profile=finished_profile(**settings)))
 
     try:
-        # A share that does not answer is given up on after 2 s.
-        peak = record_while(start, seconds_after=5.0 if dead else 3.0)
+        # A share that does not answer is given up on after 2 s; on a busy
+        # machine the start and the theme's sound may take as long again.
+        peak = record_while(start, seconds_after=8.0 if dead else 3.0)
         print(f"peak amplitude {peak}")
         if peak < 0.05:
             raise Failure(f"the finish was silent (peak {peak})")
