@@ -6,7 +6,11 @@ kwin_wayland's virtual output. Each scenario starts plasmashell once and
 runs its checks in it.
 
 What the panel shows is read from its accessibility tree (at-spi): the
-tray's button for the icon, the task manager's button for the window.
+tray's button for the icon, the task manager's button for the window. On
+Wayland, KWin's scripting interface tells which windows there are and which
+is active, and keys are typed through KWin's fake input by the helper
+VELKIN_KWIN_KEYS names (kwin_keys.cpp); without it the keyboard checks are
+left out there.
 
 Usage: plasma.py EXE x11|wayland
        plasma.py start x11|wayland DIR   a desktop to look at by hand: prints
@@ -46,6 +50,14 @@ TOOLS = ["plasmashell", "kded5", "kwin_x11", "kwin_wayland", "kbuildsycoca5", "X
          "dbus-daemon", "dbus-update-activation-environment", "xdotool", "xprop", "xwininfo",
          "import", "convert"]
 A11Y_BUS = "/usr/libexec/at-spi-bus-launcher"
+# The helper that types on KWin's Wayland session (kwin_keys.cpp).
+KEYS = os.environ.get("VELKIN_KWIN_KEYS")
+# Linux input key codes for the keys the tests type, named as xdotool names them.
+KEY_CODES = dict({"alt": 56, "shift": 42, "ctrl": 29, "Tab": 15, "Return": 28, "Escape": 1,
+                  "0": 11}, **{str(n): n + 1 for n in range(1, 10)},
+                 **{c: code for row, first in (("qwertyuiop", 16), ("asdfghjkl", 30),
+                                               ("zxcvbnm", 44))
+                    for code, c in enumerate(row, first)})
 
 
 class PlasmaDesktop(sessions.Desktop):
@@ -127,6 +139,13 @@ class PlasmaDesktop(sessions.Desktop):
         data = self.env["XDG_DATA_HOME"]
         os.makedirs(os.path.join(data, "applications"), exist_ok=True)
         shutil.copy(DESKTOP_ENTRY, os.path.join(data, "applications"))
+        if self.wayland and KEYS:
+            # KWin offers its fake input only to a program whose desktop
+            # entry asks for it.
+            with open(os.path.join(data, "applications", "velkin-test-keys.desktop"), "w") as f:
+                f.write("[Desktop Entry]\nType=Application\nName=Velkin test keys\n"
+                        f"Exec={KEYS}\nNoDisplay=true\n"
+                        "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n")
         icons = os.path.join(data, "icons", "hicolor", "48x48", "apps")
         os.makedirs(icons, exist_ok=True)
         if self.probe_icon:
@@ -267,6 +286,43 @@ print("MARK " + JSON.stringify(found));
     def window(self, program, name=DIALOG):
         return next((w for w in self.windows() if w["pid"] == program.pid and
                      w["caption"] == name and not w["minimized"]), None)
+
+    def focused(self, window):
+        return bool(window) and any(w["id"] == window["id"] and w["active"]
+                                    for w in self.windows())
+
+    def on_top(self, window):
+        """Above every other window but Plasma's own, in KWin's stacking order."""
+        out = self._script("""
+var top = null;
+var all = workspace.clientList();
+for (var i = 0; i < all.length; i++) {
+    var c = all[i];
+    if (!c.minimized && c.resourceClass != "org.kde.plasmashell" &&
+            (top === null || c.stackingOrder > top.stackingOrder))
+        top = c;
+}
+print("MARK " + (top === null ? "-" : String(top.internalId)));
+""")
+        return bool(window) and out == window["id"]
+
+    def _activate(self, window):
+        self._script("""
+var all = workspace.clientList();
+for (var i = 0; i < all.length; i++)
+    if (String(all[i].internalId) == "%s") workspace.activeClient = all[i];
+print("MARK");
+""" % window["id"])
+
+    def press(self, window, *keys):
+        """Keys named as xdotool names them ("Return", "alt+s"), typed into
+        the window through KWin's fake input."""
+        self._activate(window)
+        time.sleep(0.15)
+        for key in keys:
+            chord = "+".join(str(KEY_CODES[k]) for k in key.split("+"))
+            subprocess.run([KEYS, chord], env=self.desk.env, capture_output=True, check=True)
+            time.sleep(0.1)
 
     def minimised(self, program):
         return next((w for w in self.windows() if w["pid"] == program.pid and w["minimized"]),
@@ -482,6 +538,11 @@ def scenario_wayland(exe, work):
             screen.close(screen.window(p))
             wait_hidden(screen, p, "the close box to hide the dialog")
 
+            if KEYS:
+                bus.choose(item, "Restore")
+                check_keyboard(screen, p, poll("the dialog", lambda: screen.window(p), timeout=5))
+                screen.close(screen.window(p))
+                wait_hidden(screen, p, "the close box to hide the dialog")
             tray_restart(desk, screen, p)
             item = poll("the item", lambda: bus.items_of(p.pid), timeout=10)[0]
             bus.choose(item, "Exit")
@@ -489,6 +550,13 @@ def scenario_wayland(exe, work):
                 raise Failure("Exit did not end the program with 0")
         finally:
             p.stop()
+        if not KEYS:
+            print("no key helper (VELKIN_KWIN_KEYS): the keyboard checks were left out")
+            return
+        check_finish_noticed(desk, screen, exe, env_extra=WAYLAND,
+                             other_env={"GDK_BACKEND": "wayland"})
+        # The session's own QT_QPA_PLATFORM makes Velkin a Wayland client here.
+        check_session_end(desk, screen, exe)
 
 
 def take_shots(desk, icon):
