@@ -258,7 +258,8 @@ class KWinScreen:
         def answer():
             with open(log, errors="replace") as f:
                 for line in f:
-                    if mark in line:
+                    # Whole lines only: KWin may be writing this one still.
+                    if mark in line and line.endswith("\n"):
                         return line.split(mark, 1)[1].strip() or "-"
             return None
 
