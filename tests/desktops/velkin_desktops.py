@@ -274,7 +274,7 @@ def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, s
     focus, so the Enter meant for the other window dismisses it instead."""
     other = start_other_window(desktop, other_env)
     p = Program(desktop, exe, env_extra=env_extra,
-                profile=profile_text(stop_in=5, message="Tea is ready"))
+                profile=profile_text(stop_in=6, message="Tea is ready"))
     try:
         screen.close(poll("the dialog", lambda: screen.window(p), timeout=5))
         poll("the dialog closed", lambda: not screen.window(p), timeout=5)
@@ -282,6 +282,8 @@ def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, s
         screen.press(window, "t", "e", "a")
         if not screen.focused(screen.window(other, OTHER)):
             raise Failure("the other window did not take the keys")
+        if screen.window(p, "Velkin"):
+            raise Failure("the countdown finished before the other window was typed in")
         try:
             box = poll("the message box", lambda: screen.window(p, "Velkin"), timeout=10)
         except Failure:
