@@ -43,8 +43,11 @@ from velkin_desktops import (DIALOG, HOLD, SETTLE, WAYLAND, Program, X11Screen, 
 SKIP = 77
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-pyatspi and python3-dbus
 DESKTOP_ENTRY = os.path.join(HERE, "..", "..", "packaging", "velkin.desktop")
-# The picture the icon theme gives the name "velkin" here: only the desktop
-# entry names it, so a task button showing it is matched to velkin.desktop.
+# A picture that only the desktop entry names (its Icon line changed to
+# PROBE_ICON): a task button showing it is matched to velkin.desktop. Under
+# the name "velkin" it would not tell, as the task manager also looks an
+# unmatched window's class up in the icon theme.
+PROBE_ICON = "velkin-test-probe"
 PROBE_COLOUR = "#ff00ff"
 TOOLS = ["plasmashell", "kded5", "kwin_x11", "kwin_wayland", "kbuildsycoca5", "Xvfb",
          "dbus-daemon", "dbus-update-activation-environment", "xdotool", "xprop", "xwininfo",
@@ -138,7 +141,12 @@ class PlasmaDesktop(sessions.Desktop):
     def _install_desktop_entry(self):
         data = self.env["XDG_DATA_HOME"]
         os.makedirs(os.path.join(data, "applications"), exist_ok=True)
-        shutil.copy(DESKTOP_ENTRY, os.path.join(data, "applications"))
+        with open(DESKTOP_ENTRY) as f:
+            entry = f.read()
+        if self.probe_icon:
+            entry = re.sub(r"^Icon=.*$", "Icon=" + PROBE_ICON, entry, flags=re.M)
+        with open(os.path.join(data, "applications", "velkin.desktop"), "w") as f:
+            f.write(entry)
         if self.wayland and KEYS:
             # KWin offers its fake input only to a program whose desktop
             # entry asks for it.
@@ -150,7 +158,7 @@ class PlasmaDesktop(sessions.Desktop):
         os.makedirs(icons, exist_ok=True)
         if self.probe_icon:
             subprocess.run(["convert", "-size", "48x48", "xc:" + PROBE_COLOUR,
-                            os.path.join(icons, "velkin.png")], check=True)
+                            os.path.join(icons, PROBE_ICON + ".png")], check=True)
         else:
             shutil.copy(os.path.join(HERE, "..", "..", "assets", "icons", "png", "velkin-48.png"),
                         os.path.join(icons, "velkin.png"))
@@ -368,9 +376,10 @@ def probe_share(desk, button):
     shot = os.path.join(desk.work, "task.png")
     desk.screenshot(shot)
     crop = f"{button['w']}x{button['h']}+{button['x']}+{button['y']}"
+    # Every other colour black first, then the probe's white.
     out = subprocess.run(["convert", shot, "-crop", crop, "+repage", "-fuzz", "10%", "-fill",
-                          "white", "-opaque", PROBE_COLOUR, "-fill", "black", "+opaque", "white",
-                          "-colorspace", "gray", "-format", "%[fx:mean]", "info:"],
+                          "black", "+opaque", PROBE_COLOUR, "-fill", "white", "-opaque",
+                          PROBE_COLOUR, "-colorspace", "gray", "-format", "%[fx:mean]", "info:"],
                          capture_output=True, text=True, check=True).stdout
     return float(out)
 
