@@ -405,6 +405,10 @@ def appindicator_scenario(native):
             desktops.check_finish_noticed(
                 desk, screen, exe, env_extra=env, other_env={"GDK_BACKEND": "wayland"},
                 shot=os.path.join(desktops.shots_folder(), f"{desk.name}-finish.png"))
+            if native:
+                desktops.check_finish_noticed(
+                    desk, screen, exe, env_extra=env, other_env={"GDK_BACKEND": "wayland"},
+                    put_away=lambda dialog: desk.test_api("minimize", dialog["id"]))
             check_session_end(desk, screen, exe, env)
     return scenario
 

@@ -267,17 +267,19 @@ def start_other_window(desktop, env_extra=None):
     return process
 
 
-def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, shot=None):
-    """The user closes the dialog (hidden with a tray, minimised without)
-    and goes on typing in another program's window; the countdown finishes:
-    its message box is above every other window and has the keyboard
-    focus, so the Enter meant for the other window dismisses it instead."""
+def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, shot=None,
+                         put_away=None):
+    """The user closes the dialog (hidden with a tray, minimised without),
+    or puts it away with `put_away`, and goes on typing in another
+    program's window; the countdown finishes: its message box is above
+    every other window and has the keyboard focus, so the Enter meant for
+    the other window dismisses it instead."""
     other = start_other_window(desktop, other_env)
     p = Program(desktop, exe, env_extra=env_extra,
                 profile=profile_text(stop_in=6, message="Tea is ready"))
     try:
-        screen.close(poll("the dialog", lambda: screen.window(p), timeout=5))
-        poll("the dialog closed", lambda: not screen.window(p), timeout=5)
+        (put_away or screen.close)(poll("the dialog", lambda: screen.window(p), timeout=5))
+        poll("the dialog put away", lambda: not screen.window(p), timeout=5)
         window = poll("the other window", lambda: screen.window(other, OTHER), timeout=5)
         screen.press(window, "t", "e", "a")
         if not screen.focused(screen.window(other, OTHER)):

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -67,9 +68,13 @@ void ShowMinimised(QWidget& window) {
 
 void ShowToBeNoticed(QWidget& window) {
     // A window kept with a minimised owner stays hidden with it on some
-    // desktops (GNOME Shell on Wayland), and a Wayland client cannot bring
-    // its own window back from minimised: shown on its own instead.
-    if (QWidget* owner = window.parentWidget(); owner && IsMinimised(*owner))
+    // desktops (GNOME Shell on Wayland). A Wayland client can neither bring
+    // its own window back from minimised nor learn that the desktop
+    // minimised it (Super+H): there a window goes on its own unless its
+    // owner is the active window.
+    const bool onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (QWidget* owner = window.parentWidget();
+        owner && (IsMinimised(*owner) || (onWayland && !owner->isActiveWindow())))
         window.setParent(nullptr, window.windowFlags());
     window.installEventFilter(new ActivateWhenShown(window));
 }

@@ -43,6 +43,11 @@ const api = {
     close(id) {
         find(id).delete(global.get_current_time());
     },
+    // As the shell's own minimise does (Super+H, the window menu), unknown
+    // to a Wayland client.
+    minimize(id) {
+        find(id).minimize();
+    },
     // Keys by their Clutter names, pressed in order and released in reverse.
     press(names) {
         const syms = names.map(n => Clutter[`KEY_${n}`]);
