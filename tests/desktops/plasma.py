@@ -535,8 +535,10 @@ def scenario_wayland(exe, work):
             poll("the dialog after a click on the icon", lambda: screen.window(p), timeout=5)
             check_focused(desk, screen, p, "the dialog focused after a click on the icon")
             window = screen.window(p)
-            if window["desktopFileName"].lower() != "velkin":
-                raise Failure(f"KWin matched the window to {window['desktopFileName']!r}")
+            # The app id names the entry exactly: file names are case-sensitive.
+            if window["desktopFileName"] != "velkin":
+                raise Failure(f"KWin matched the window to {window['desktopFileName']!r}, "
+                              "not velkin.desktop")
             check_task_entry(desk)
             screen.close(screen.window(p))
             wait_hidden(screen, p, "the close box to hide the dialog")

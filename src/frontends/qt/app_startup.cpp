@@ -49,6 +49,11 @@ AppInfo GatherAppInfo(const std::string& commandLine) {
     QCoreApplication::setApplicationName(app.name);
     QGuiApplication::setApplicationDisplayName(QString());
     QGuiApplication::setWindowIcon(app.icon);
+    // The desktop entry the package installs, velkin.desktop: its name on
+    // the windows (the Wayland app id, _KDE_NET_WM_DESKTOP_FILE on X11) lets
+    // a task manager match them to it. Without it the app id was the
+    // executable's name, "Velkin", which names no entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velkin"));
     // The dialog is hidden for most of a run; the tray's "Exit" ends it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     return app;
