@@ -37,6 +37,7 @@ for f in Velkin.exe alarm.wav README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt Uni
   [ -f "$folder/$f" ] || fail "not installed: $f"
 done
 [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
+ships_lean "$folder/Velkin.exe"
 run reg query "$uninstall_key" | tr -d '\r' >"$work/uninstall.txt"
 grep -q 'DisplayName *REG_SZ *Varez Velkin' "$work/uninstall.txt" || fail "no Uninstall entry"
 grep -qF "UninstallString    REG_SZ    \"$folder_win\\Uninstall.exe\"" "$work/uninstall.txt" ||

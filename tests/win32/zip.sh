@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows zip under Wine: unpacked into a folder of the user's, it holds
-# the program, its sound, the README, the licence and the notices, and the
+# the program, its sound, the README, the licence and the notices; the
+# program is one small stripped file that needs only system DLLs, and the
 # unpacked Velkin.exe shows its help box and its dialog.
 #   zip.sh WINE_RUN PREFIX ZIP PROBE_EXE
 set -uo pipefail
@@ -21,6 +22,7 @@ for f in Velkin.exe alarm.wav README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   [ -f "$unpacked/$f" ] || fail "not in the zip: $f"
 done
 grep -q 'MIT License' "$unpacked/LICENSE.txt" || fail "LICENSE.txt holds no licence"
+ships_lean "$unpacked/Velkin.exe"
 
 run reg delete "$profile_key" /f >/dev/null 2>&1
 exe="$(run cmd /c echo %USERPROFILE% | tr -d '\r')\\Documents\\$name\\Velkin.exe"
