@@ -1,12 +1,47 @@
 // The floor Win32 sets under the same build: one empty dialog from a
-// template in memory, nothing else. The comparison bench measures it beside
-// Velkin.exe under Wine.
+// template in memory, nothing else. With --ticking-label the dialog holds
+// one static text whose text is rewritten every second, as a countdown's
+// status line is: the floor for a window that shows one changing line. That
+// dialog has the size and font of Velkin's own, since under Wine a window's
+// pixels are the process's private memory. The comparison bench measures
+// both beside Velkin.exe under Wine.
 #include <windows.h>
+
+#include "resource_texts.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
+constexpr int kLabel = 100;
+constexpr UINT_PTR kTick = 1;
+DWORD g_stop = 0;  // tick count at which the hour shown runs out
+
+void ShowRemaining(HWND dialog) {
+    const DWORD now = GetTickCount();
+    const DWORD left = now < g_stop ? (g_stop - now + 999) / 1000 : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "Time Remaining: (%02lu:%02lu:%02lu) 0 Days",
+                  static_cast<unsigned long>(left / 3600),
+                  static_cast<unsigned long>(left / 60 % 60),
+                  static_cast<unsigned long>(left % 60));
+    SetDlgItemTextA(dialog, kLabel, text);
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        if (lParam) {
+            g_stop = GetTickCount() + 3600 * 1000;
+            ShowRemaining(dialog);
+            SetTimer(dialog, kTick, 1000, nullptr);
+        }
+        return TRUE;
+    }
+    if (message == WM_TIMER && wParam == kTick) {
+        ShowRemaining(dialog);
+        return TRUE;
+    }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK)) {
         EndDialog(dialog, 0);
         return TRUE;
@@ -18,20 +53,53 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
+// Appends a NUL-terminated UTF-16 copy of an ASCII text.
+WORD* Append(WORD* at, const char* text) {
+    for (const char* c = text; *c; ++c) *at++ = static_cast<WORD>(*c);
+    *at++ = 0;
+    return at;
+}
+
+WORD* AlignTo4(WORD* at) {
+    return reinterpret_cast<WORD*>((reinterpret_cast<ULONG_PTR>(at) + 3) & ~ULONG_PTR{3});
+}
+
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    // DLGTEMPLATE, then empty menu and class, the caption, no controls.
-    alignas(4) WORD memory[64] = {};
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    const bool ticking = std::strstr(commandLine, "--ticking-label") != nullptr;
+    // DLGTEMPLATE, no menu, the standard class, the caption, the font; then
+    // the one static text when ticking.
+    alignas(4) WORD memory[256] = {};
     auto* dialog = reinterpret_cast<DLGTEMPLATE*>(memory);
-    dialog->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_CENTER;
-    dialog->cdit = 0;
-    dialog->cx = 200;
-    dialog->cy = 150;
+    // Top left, clear of Velkin's dialog, which is centred.
+    dialog->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT;
+    dialog->cdit = ticking ? 1 : 0;
+    dialog->x = 4;
+    dialog->y = 4;
+    dialog->cx = ticking ? VELKIN_DIALOG_WIDTH : 200;
+    dialog->cy = ticking ? VELKIN_DIALOG_HEIGHT : 150;
     WORD* tail = reinterpret_cast<WORD*>(dialog + 1);
     *tail++ = 0;  // no menu
     *tail++ = 0;  // the standard dialog class
-    for (const char* c = "Bare Win32 dialog"; *c; ++c) *tail++ = static_cast<WORD>(*c);
-    *tail++ = 0;
-    return static_cast<int>(DialogBoxIndirectParamW(instance, dialog, nullptr, DialogProc, 0));
+    tail = Append(tail, ticking ? "Bare Win32 dialog, one ticking label" : "Bare Win32 dialog");
+    *tail++ = VELKIN_DIALOG_FONT_SIZE;
+    tail = Append(tail, VELKIN_DIALOG_FONT_FACE);
+    if (ticking) {
+        tail = AlignTo4(tail);
+        auto* item = reinterpret_cast<DLGITEMTEMPLATE*>(tail);
+        item->style = WS_CHILD | WS_VISIBLE | SS_LEFT;
+        item->x = 7;
+        item->y = 14;
+        item->cx = 186;
+        item->cy = 10;
+        item->id = kLabel;
+        tail = reinterpret_cast<WORD*>(item + 1);
+        *tail++ = 0xFFFF;  // a class given by its atom:
+        *tail++ = 0x0082;  // static
+        *tail++ = 0;       // no text yet
+        *tail++ = 0;       // no creation data
+    }
+    return static_cast<int>(
+        DialogBoxIndirectParamW(instance, dialog, nullptr, DialogProc, ticking ? 1 : 0));
 }

@@ -45,23 +45,25 @@ starts_and_saves() {
 }
 
 # EXE (a Linux path) is what a release should ship: stripped, under 256 KB,
-# and one file: it imports only DLLs that Windows itself carries (they are in
-# the prefix's system folder), no compiler runtime, and has no DLL beside it.
+# and one file: every DLL it names (imported, delay-loaded or loaded by
+# name) is one that Windows itself carries, in the prefix's system folder;
+# no compiler runtime, and no DLL beside it.
 ships_lean() {
   local size dlls dll system32
   size=$(stat -c %s "$1")
   [ "$size" -lt $((256 * 1024)) ] || fail "$1 is $size bytes, not under 256 KB"
   x86_64-w64-mingw32-objdump -h "$1" | grep -q ' \.debug_' && fail "$1 carries debug sections"
   x86_64-w64-mingw32-objdump -t "$1" | grep -q '^\[' && fail "$1 carries a symbol table"
-  dlls=$(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r')
-  [ -n "$dlls" ] || fail "no imports read from $1"
+  dlls=$( (x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'
+    strings -a "$1"; strings -a -el "$1") | tr -d '\r' | grep -iE '^[a-z0-9_.-]+\.(dll|drv)$' | sort -fu)
+  [ -n "$dlls" ] || fail "no DLL names read from $1"
   system32=$(linux_path 'C:\windows\system32')
   for dll in $dlls; do
-    case "${dll,,}" in lib*) fail "$1 imports the runtime $dll" ;; esac
+    case "${dll,,}" in lib*) fail "$1 needs the runtime $dll" ;; esac
     [ -n "$(find "$system32" -maxdepth 1 -iname "$dll" -print -quit)" ] ||
-      fail "$1 imports $dll, which is not a system DLL"
+      fail "$1 needs $dll, which is not a system DLL"
   done
   [ -z "$(find "$(dirname "$1")" -maxdepth 1 -iname '*.dll' -print -quit)" ] ||
     fail "a DLL sits beside $1"
-  echo "$(basename "$1"): $size bytes, stripped, imports only system DLLs: $(echo $dlls)"
+  echo "$(basename "$1"): $size bytes, stripped, needs only system DLLs:" $dlls
 }
