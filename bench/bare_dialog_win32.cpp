@@ -2,15 +2,20 @@
 // template in memory, nothing else. With --ticking-label the dialog holds
 // one static text whose text is rewritten every second, as a countdown's
 // status line is: the floor for a window that shows one changing line. That
-// dialog has the size and font of Velkin's own, since under Wine a window's
-// pixels are the process's private memory. The comparison bench measures
-// both beside Velkin.exe under Wine.
+// dialog has the size and font of Velkin's own. Built with
+// VELKIN_COMMON_CONTROLS it also carries Velkin's manifest and loads the
+// common controls 6 (the library of Velkin's date and time pickers), as
+// any dialog with one such control must. The comparison bench measures
+// them beside Velkin.exe under Wine.
 #include <windows.h>
-
-#include "resource_texts.h"
+#ifdef VELKIN_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
+
+#include "resource_texts.h"
 
 namespace {
 
@@ -68,6 +73,10 @@ WORD* AlignTo4(WORD* at) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     const bool ticking = std::strstr(commandLine, "--ticking-label") != nullptr;
+#ifdef VELKIN_COMMON_CONTROLS
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+#endif
     // DLGTEMPLATE, no menu, the standard class, the caption, the font; then
     // the one static text when ticking.
     alignas(4) WORD memory[256] = {};

@@ -348,10 +348,10 @@ def idle(display, programs, seconds):
 
 # ---- the Windows program under Wine --------------------------------------
 
-def wine_process(name, not_before):
+def wine_process(name, not_before, taken=()):
     """The Linux process that runs a Windows program under Wine."""
     for pid in os.listdir("/proc"):
-        if not pid.isdigit():
+        if not pid.isdigit() or int(pid) in taken:
             continue
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
@@ -364,12 +364,92 @@ def wine_process(name, not_before):
     return None
 
 
-def windows(display, win64, bare_exe, seconds):
-    wine_run = [os.path.join(ROOT, "tests/win32/wine-run.sh"), "--prefix",
-                os.path.join(win64, "wine-prefix")]
+def prefix_processes(prefix):
+    """Wine's own processes for one prefix: its server, explorer.exe and
+    the services, by name."""
+    found = {}
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                env = f.read().split(b"\0")
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                argv0 = f.read().split(b"\0")[0].decode(errors="replace")
+        except OSError:
+            continue
+        if ("WINEPREFIX=" + prefix).encode() not in env:
+            continue
+        name = re.split(r"[\\/]", argv0)[-1]
+        if name.startswith("wineserver") or name.lower() in (
+                "explorer.exe", "services.exe", "winedevice.exe", "plugplay.exe",
+                "svchost.exe", "rpcss.exe"):
+            found.setdefault(name.lower(), []).append(int(pid))
+    return found
+
+
+class Threads(Activity):
+    """Activity that also keeps each thread's name."""
+
+    def names(self):
+        out = {}
+        for tid in self.last:
+            try:
+                with open(f"/proc/{self.pid}/task/{tid}/comm") as f:
+                    out[tid] = f.read().strip()
+            except OSError:
+                out[tid] = "?"
+        return out
+
+    def per_thread(self, span):
+        names = self.names()
+        rows = []
+        for tid, (cpu, wake) in self.last.items():
+            c0, w0 = self.first.get(tid, (0, 0))
+            rows.append((names[tid], (wake - w0) / span, 100 * (cpu - c0) / 1e9 / span))
+        return sorted(rows, key=lambda r: -r[1])
+
+
+def measure_threads(pids, seconds):
+    """Wakeups and CPU of each process (and of each of its threads) over
+    the same seconds."""
+    activities = {pid: Threads(pid) for pid in pids}
+    t1 = time.monotonic()
+    end = t1 + seconds
+    while time.monotonic() < end:
+        time.sleep(min(1.0, max(0.0, end - time.monotonic())))
+        for a in activities.values():
+            a.sample()
+    span = time.monotonic() - t1
+    result = {}
+    for pid, a in activities.items():
+        cpu, wake = a.totals()
+        result[pid] = {"cpu": 100 * cpu / span, "wakeups": wake / span, "count": wake,
+                       "threads": a.per_thread(span)}
+    return result
+
+
+WINDOWS_FLOORS = [
+    ("bare Win32 dialog", "bench/velkin_bare_dialog_win32.exe", []),
+    ("bare Win32 dialog, one ticking label", "bench/velkin_bare_dialog_win32.exe",
+     ["--ticking-label"]),
+    ("the same with common controls 6", "bench/velkin_bare_dialog_win32_cc6.exe",
+     ["--ticking-label"]),
+]
+
+
+def windows(display, win64, seconds):
+    prefix = os.path.realpath(os.path.join(win64, "wine-prefix"))
+    wine_run = [os.path.join(ROOT, "tests/win32/wine-run.sh"), "--prefix", prefix]
+    probe = os.path.join(win64, "tests/win32/velkin_win32_probe.exe")
     velkin_exe = os.path.join(win64, "src/frontends/win32/Velkin.exe")
     key = r"HKCU\Software\Tandrel Software\Velkin"
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A server of the prefix left from earlier runs keeps its tray on another
+    # display: start afresh on this one.
+    server_env = dict(os.environ, WINEPREFIX=prefix)
+    subprocess.run(["wineserver", "-k"], env=server_env, **quiet)
+    subprocess.run(["wineserver", "-w"], env=server_env, **quiet)
     subprocess.run(wine_run + ["--init"], **quiet)
 
     def arm():
@@ -381,49 +461,101 @@ def windows(display, win64, bare_exe, seconds):
             subprocess.run(wine_run + ["reg", "add", key + r"\StopDate", "/v", name, "/t",
                                        "REG_DWORD", "/d", str(value), "/f"], **quiet)
 
-    def run(exe):
+    started = []  # (name, pid, wrapper)
+
+    def start(name, exe, args):
         t0 = time.time() - 1
-        wrapper = subprocess.Popen(wine_run + [exe], start_new_session=True, **quiet)
-        _, pid = wait_until(lambda: wine_process(os.path.basename(exe), t0), 30)
+        wrapper = subprocess.Popen(wine_run + [exe, *args], start_new_session=True, **quiet)
+        taken = [p for _, p, _ in started]
+        _, pid = wait_until(lambda: wine_process(os.path.basename(exe), t0, taken), 30)
         shown = pid and wait_until(
             lambda: any(not d for _, d in display.windows(pid, unmanaged=True)), 30)[0]
         if not shown:
             wrapper.kill()
             return None
-        time.sleep(5)
-        mem = memory(pid)
-        load = measure_window([Process(pid)], seconds)
-        os.kill(pid, 15)
-        try:
-            wrapper.wait(10)
-        except subprocess.TimeoutExpired:
-            wrapper.kill()
-        return mem, list(load.values())[0]
+        started.append((name, pid, wrapper))
+        return pid
 
-    bare = run(bare_exe)
+    def stop_all():
+        for _, pid, wrapper in started:
+            try:
+                os.kill(pid, 15)
+            except OSError:
+                pass
+            try:
+                wrapper.wait(10)
+            except subprocess.TimeoutExpired:
+                wrapper.kill()
+
+    # Every program at once, under the one Wine server of the prefix.
     arm()
-    velkin = run(velkin_exe)
-    subprocess.run(wine_run + ["reg", "delete", key, "/f"], **quiet)
+    for name, exe, args in WINDOWS_FLOORS:
+        start(name, os.path.join(win64, exe), args)
+    velkin = start("Velkin.exe, counting", velkin_exe, [])
+    try:
+        if not velkin or len(started) != len(WINDOWS_FLOORS) + 1:
+            return "Under Wine: not every program showed its dialog; not measured."
+        time.sleep(5)
+        mem = {pid: memory(pid) for _, pid, _ in started}
+        servers = prefix_processes(prefix)
+        server_pids = [p for ps in servers.values() for p in ps]
+        shown = measure_threads([p for _, p, _ in started] + server_pids, seconds)
+        # The close box hides the dialog into the tray; the countdown goes on.
+        subprocess.run(wine_run + [probe, "close", "Varez Velkin"], **quiet)
+        time.sleep(2)
+        hidden_ok = subprocess.run(wine_run + [probe, "hidden", "Varez Velkin"],
+                                   **quiet).returncode == 0
+        ticking_floor = started[1][1]
+        hidden = measure_threads([velkin, ticking_floor] + server_pids, seconds)
+    finally:
+        stop_all()
+        subprocess.run(wine_run + ["reg", "delete", key, "/f"], **quiet)
+        subprocess.run(["wineserver", "-k"], env=server_env, **quiet)
+
+    size = os.path.getsize(velkin_exe)
     folder = os.path.dirname(velkin_exe)
     dlls = [f for f in os.listdir(folder) if f.lower().endswith(".dll")]
-    lines = ["Windows: `Velkin.exe` is %d bytes (%.2f MB), one file%s." % (
-        os.path.getsize(velkin_exe), os.path.getsize(velkin_exe) / 2**20,
-        " with %s beside it" % ", ".join(dlls) if dlls else ", no DLL beside it")]
-    if bare and velkin:
-        (bm, bl), (vm, vl) = bare, velkin
-        lines += [
-            "Under Wine on the same display (the process that runs each; Wine's own "
-            "servers not counted), 5 s after start and over %d s:" % seconds, "",
-            "| program | RSS | private (anon) | CPU | wakeups |", "|---|---|---|---|---|",
-            "| bare Win32 dialog | %.1f MB | %.1f MB | %.3f %% | %.2f/s |"
-            % (bm["rss"], bm["anon"], bl["cpu"], bl["wakeups"]),
-            "| Velkin.exe, counting, dialog shown | %.1f MB | %.1f MB | %.3f %% | %.2f/s |"
-            % (vm["rss"], vm["anon"], vl["cpu"], vl["wakeups"]),
-            "| Velkin.exe ÷ bare | %s | %s | %s | %s |" % (
-                ratio(vm["rss"], bm["rss"]), ratio(vm["anon"], bm["anon"]),
-                ratio(vl["cpu"], bl["cpu"]), ratio(vl["wakeups"], bl["wakeups"]))]
+    lines = ["Windows: `Velkin.exe` is %d bytes (%.0f KB), one file%s." % (
+        size, size / 1024, " with %s beside it" % ", ".join(dlls) if dlls else ", no DLL beside it"),
+        "",
+        "Under Wine, every program at once on the same display and the same Wine server; "
+        "memory 5 s after the start, CPU and wakeups (voluntary context switches of "
+        "every thread of the process that runs each) over %d s:" % seconds, "",
+        "| program | RSS | private (anon) | CPU | wakeups |", "|---|---|---|---|---|"]
+    for name, pid, _ in started:
+        m, a = mem[pid], shown[pid]
+        lines.append("| %s | %.1f MB | %.2f MB | %.4f %% | %.2f/s |"
+                     % (name, m["rss"], m["anon"], a["cpu"], a["wakeups"]))
+    if hidden_ok:
+        a = hidden[velkin]
+        lines.append("| Velkin.exe, counting, hidden in the tray | — | — | %.4f %% | %.2f/s |"
+                     % (a["cpu"], a["wakeups"]))
+    lines += ["", "| Velkin.exe, dialog shown ÷ | private | CPU | wakeups |", "|---|---|---|---|"]
+    vm, va = mem[velkin], shown[velkin]
+    for name, pid, _ in started[:-1]:
+        lines.append("| %s | %s | %s | %s |" % (
+            name, ratio(vm["anon"], mem[pid]["anon"]), ratio(va["cpu"], shown[pid]["cpu"]),
+            ratio(va["wakeups"], shown[pid]["wakeups"])))
+    if hidden_ok:
+        f = hidden[ticking_floor]
+        lines.append("| hidden in the tray ÷ the ticking label, shown, over the same %d s "
+                     "| — | %s | %s |" % (seconds, ratio(hidden[velkin]["cpu"], f["cpu"]),
+                                          ratio(hidden[velkin]["wakeups"], f["wakeups"])))
     else:
-        lines.append("Under Wine: the programs did not show their dialogs; not measured.")
+        lines.append("")
+        lines.append("The close box did not hide Velkin's dialog: hidden not measured.")
+    lines += ["", "Each thread, dialog shown (wakeups/s, CPU):", ""]
+    for name, pid, _ in started[1:]:
+        lines.append("- %s: " % name + "; ".join(
+            "%s %.2f/s %.4f %%" % t for t in shown[pid]["threads"] if t[1] or t[2]))
+    lines.append("- Velkin.exe hidden: " + "; ".join(
+        "%s %.2f/s %.4f %%" % t for t in hidden[velkin]["threads"] if t[1] or t[2]))
+    lines += ["", "Wine's own processes for the prefix over the same windows (shared by all "
+              "programs; not counted above): "
+              + "; ".join("%s %.2f/s %.3f %% shown, %.2f/s %.3f %% with Velkin hidden" % (
+                  name, sum(shown[p]["wakeups"] for p in ps), sum(shown[p]["cpu"] for p in ps),
+                  sum(hidden[p]["wakeups"] for p in ps), sum(hidden[p]["cpu"] for p in ps))
+                  for name, ps in sorted(servers.items()))]
     return "\n".join(lines)
 
 
@@ -456,15 +588,34 @@ def ratio(a, b):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--velkin", required=True)
-    ap.add_argument("--bare", required=True)
+    ap.add_argument("--velkin")
+    ap.add_argument("--bare")
     ap.add_argument("--home", required=True)
     ap.add_argument("--starts", type=int, default=5)
     ap.add_argument("--seconds", type=int, default=60)
     ap.add_argument("--minutes", type=float, default=10)
     ap.add_argument("--markdown", required=True)
     ap.add_argument("--win64", default="", help="the Windows build, measured under Wine")
+    ap.add_argument("--windows-only", action="store_true",
+                    help="only the Windows program and its floors under Wine")
     args = ap.parse_args()
+
+    if args.windows_only:
+        if not shutil.which("wine"):
+            print("no wine: nothing to measure", file=sys.stderr)
+            return 1
+        print("the Windows program and its floors under Wine (%d s shown, %d s hidden)..."
+              % (args.seconds, args.seconds), flush=True)
+        md = "Measured %s UTC on %s, %d CPUs, %s, Xvfb with trayer, by " \
+             "`bench/compare.sh --win64`.\n\n%s" % (
+                 datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), distro(),
+                 os.cpu_count(), platform.release(),
+                 windows(xwindows.Display(), args.win64, args.seconds))
+        with open(args.markdown, "w") as f:
+            f.write(md + "\n")
+        print()
+        print(md)
+        return 0
 
     home = args.home
     candidates = [Velkin(home, args.velkin), BareDialog(home, args.bare),
@@ -483,10 +634,10 @@ def main():
     print("idle, closed, %d s..." % args.seconds, flush=True)
     quiet, quiet_mem = idle(display, programs, args.seconds)
     win = ""
-    bare_win32 = os.path.join(args.win64, "bench/velkin_bare_dialog_win32.exe")
+    bare_win32 = os.path.join(args.win64, "bench/velkin_bare_dialog_win32_cc6.exe")
     if args.win64 and os.path.exists(bare_win32) and shutil.which("wine"):
         print("the Windows program under Wine...", flush=True)
-        win = windows(display, args.win64, bare_win32, args.seconds)
+        win = windows(display, args.win64, args.seconds)
 
     head = ["program", "first icon or window", "RSS", "PSS", "private (anon)",
             "RSS / private after %g min" % args.minutes, "RSS / private, closed",

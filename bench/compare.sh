@@ -7,12 +7,17 @@
 # and Velkin's ratio to each, and writes them as Markdown. Asserts nothing;
 # not part of the test command. About 16 minutes with the defaults.
 #
-# Usage: bench/compare.sh [--install-peers] [--build DIR] [--win64 DIR]
+# Usage: bench/compare.sh [--install-peers] [--build DIR] [--win64-build DIR]
 #                         [--starts N] [--seconds N] [--minutes N] [--out FILE]
+#        bench/compare.sh --win64 [DIR] [--seconds N] [--out FILE]
 #   --install-peers  apt-get the peers first (never done otherwise)
 #   --build DIR      the Linux build (default build/default): its Velkin and
 #                    bench/velkin_bare_dialog
-#   --win64 DIR      the Windows build (default build/win64), if built
+#   --win64-build DIR  the Windows build (default build/win64), if built
+#   --win64 [DIR]    only the Windows part: Velkin.exe beside the bare Win32
+#                    dialogs (empty; one ticking label; the same with common
+#                    controls 6), all at once under one Wine server, dialog
+#                    shown and then Velkin hidden in the tray (about 3 minutes)
 #   --starts N       starts of each program for the start-up time (5)
 #   --seconds N      length of each CPU and wakeup window (60)
 #   --minutes N      how long the counting run lasts before the second
@@ -25,12 +30,16 @@ build=$root/build/default
 win64=$root/build/win64
 out=""
 install=0
+windows_only=0
 py_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --install-peers) install=1 ;;
     --build) build=$2; shift ;;
-    --win64) win64=$2; shift ;;
+    --win64-build) win64=$2; shift ;;
+    --win64)
+      windows_only=1
+      case "${2:-}" in '' | --*) ;; *) win64=$2; shift ;; esac ;;
     --starts | --seconds | --minutes) py_args+=("$1" "$2"); shift ;;
     --out) out=$2; shift ;;
     *) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
@@ -45,11 +54,18 @@ if [ $install -eq 1 ]; then
 fi
 
 velkin=$build/src/frontends/qt/Velkin
-[ -n "$out" ] || out=$build/bench/compare-results.md
 bare=$build/bench/velkin_bare_dialog
-for f in "$velkin" "$bare"; do
-  [ -x "$f" ] || { echo "no $f; build first: cmake --preset default && cmake --build --preset default" >&2; exit 1; }
-done
+if [ $windows_only -eq 1 ]; then
+  [ -n "$out" ] || out=$win64/bench/compare-win64-results.md
+  for f in src/frontends/win32/Velkin.exe bench/velkin_bare_dialog_win32_cc6.exe tests/win32/velkin_win32_probe.exe; do
+    [ -f "$win64/$f" ] || { echo "no $win64/$f; build first: cmake --preset win64 && cmake --build --preset win64" >&2; exit 1; }
+  done
+else
+  [ -n "$out" ] || out=$build/bench/compare-results.md
+  for f in "$velkin" "$bare"; do
+    [ -x "$f" ] || { echo "no $f; build first: cmake --preset default && cmake --build --preset default" >&2; exit 1; }
+  done
+fi
 out=$(mkdir -p "$(dirname "$out")" && cd "$(dirname "$out")" && pwd)/$(basename "$out")
 
 work=$(mktemp -d /tmp/velkin-compare.XXXXXX)
@@ -70,8 +86,13 @@ eval "$("$root/scripts/desktop-session.sh" start "$work/session")"
 echo $! >"$work/session/atspi.pid"
 sleep 1
 
-/usr/bin/python3 "$root/bench/compare.py" --velkin "$velkin" --bare "$bare" --home "$HOME" \
-  --markdown "$out" --win64 "$win64" "${py_args[@]}"
+if [ $windows_only -eq 1 ]; then
+  /usr/bin/python3 "$root/bench/compare.py" --windows-only --home "$HOME" \
+    --markdown "$out" --win64 "$(cd "$win64" && pwd)" "${py_args[@]}"
+else
+  /usr/bin/python3 "$root/bench/compare.py" --velkin "$velkin" --bare "$bare" --home "$HOME" \
+    --markdown "$out" --win64 "$win64" "${py_args[@]}"
+fi
 kill "$(cat "$work/session/atspi.pid")" 2>/dev/null || true
 echo
 echo "written to $out"

@@ -4,6 +4,7 @@
 //   probe text TITLE           prints the texts of its static controls
 //   probe press TITLE ID       posts the command ID to it
 //   probe item-text TITLE ID   prints the text of its control ID
+//   probe close TITLE          clicks its close box (posts SC_CLOSE)
 //   probe set-text TITLE ID T  sets the text of its control ID (as typing would)
 //   probe check TITLE ID 0|1   unchecks or checks its check box ID
 //   probe hidden TITLE         the window exists and is not visible
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
         GetDlgItemTextA(FindWindowA(nullptr, arg), std::atoi(argv[3]), text, sizeof text);
         std::printf("%s\n", text);
         return 0;
+    }
+    if (!std::strcmp(command, "close")) {
+        HWND w = FindWindowA(nullptr, arg);
+        return w && PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
     }
     if (!std::strcmp(command, "set-text") && argc == 5) {
         HWND item = GetDlgItem(FindWindowA(nullptr, arg), std::atoi(argv[3]));
