@@ -19,7 +19,18 @@ namespace {
 using dialog_template::ControlKind;
 using dialog_template::kControls;
 
-constexpr UINT_PTR kSubclassId = 0x56a11;
+// Each control's own window procedure, by its place in the table, which the
+// control keeps in its user data (the labels share one id). A plain
+// window-procedure subclass: the common controls' SetWindowSubclass looks
+// its data up in a window property at every message, and under Wine each
+// look-up is a round trip to the server, three more at every tick for the
+// status line alone.
+WNDPROC g_controlProcs[kControls.size()] = {};
+
+std::size_t IndexOf(HWND control) {
+    const auto stored = static_cast<std::size_t>(GetWindowLongPtrW(control, GWLP_USERDATA));
+    return stored >= 1 && stored <= kControls.size() ? stored - 1 : kControls.size();
+}
 
 std::string TextOf(HWND hwnd) {
     std::string text(static_cast<std::size_t>(GetWindowTextLengthA(hwnd)) + 1, '\0');
@@ -236,8 +247,11 @@ private:
     LONG references_ = 1;
 };
 
-LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                             DWORD_PTR index) {
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const std::size_t index = IndexOf(hwnd);
+    if (index == kControls.size() || !g_controlProcs[index]) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     if (message == WM_GETOBJECT && static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
         IAccessible* standard = nullptr;
         if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
@@ -255,8 +269,7 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             return result;
         }
     }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ControlProc, kSubclassId);
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return CallWindowProcW(g_controlProcs[index], hwnd, message, wParam, lParam);
 }
 
 }  // namespace
@@ -274,7 +287,12 @@ void ControlAccessibility::Attach(HWND dialog) {
     HWND control = GetWindow(dialog, GW_CHILD);
     for (std::size_t i = 0; i < kControls.size() && control; ++i) {
         if (static_cast<short>(GetDlgCtrlID(control)) != kControls[i].id) break;
-        SetWindowSubclass(control, ControlProc, kSubclassId, i);
+        SetWindowLongPtrW(control, GWLP_USERDATA, static_cast<LONG_PTR>(i + 1));
+        const auto previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
+        // A control made again from the template has its class's procedure
+        // again; this one's own is never stored as the one to call.
+        if (previous != ControlProc) g_controlProcs[i] = previous;
         control = GetWindow(control, GW_HWNDNEXT);
     }
 }
