@@ -6,8 +6,9 @@ notification area at all.
 
 Usage: gnome.py EXE SCENARIO
 
-Runs as root: the shell gets a private system bus and session bus of its
-own. Exits 77 (skipped) when GNOME Shell or the extension is not installed.
+Needs no display of its own: the shell gets its own virtual monitor, and a
+private session bus and system bus. Exits 77 (skipped) when GNOME Shell or
+the extension is not installed.
 """
 import glob
 import json
@@ -387,6 +388,9 @@ def check_session_end(desk, screen, exe, env):
 
 
 def appindicator_scenario(native):
+    """The AppIndicator extension as the tray: the round on it, the finish
+    noticed over another window (natively also after the shell itself
+    minimised the dialog), and the end of the session."""
     def scenario(exe, work):
         desk = GnomeDesktop(work, exe, "gnome-wayland" if native else "gnome-xwayland",
                             xwayland=not native)
