@@ -10,7 +10,6 @@ Exits 77 (skipped) when the desktop's programs are not installed.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
