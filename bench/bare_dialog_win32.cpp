@@ -2,7 +2,9 @@
 // template in memory, nothing else. With --ticking-label the dialog holds
 // one static text whose text is rewritten every second, as a countdown's
 // status line is: the floor for a window that shows one changing line. That
-// dialog has the size and font of Velkin's own. Built with
+// dialog has the width and font of Velkin's own. --at X,Y places it there
+// (in pixels), so that the bench can set the dialogs side by side: a window
+// covered by another draws less. Built with
 // VELKIN_COMMON_CONTROLS it also carries Velkin's manifest and loads the
 // common controls 6 (the library of Velkin's date and time pickers), as
 // any dialog with one such control must. The comparison bench measures
@@ -22,6 +24,7 @@ namespace {
 constexpr int kLabel = 100;
 constexpr UINT_PTR kTick = 1;
 DWORD g_stop = 0;  // tick count at which the hour shown runs out
+POINT g_at{-1, -1};
 
 void ShowRemaining(HWND dialog) {
     const DWORD now = GetTickCount();
@@ -36,6 +39,10 @@ void ShowRemaining(HWND dialog) {
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
+        if (g_at.x >= 0) {
+            SetWindowPos(dialog, nullptr, g_at.x, g_at.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         if (lParam) {
             g_stop = GetTickCount() + 3600 * 1000;
             ShowRemaining(dialog);
@@ -73,6 +80,10 @@ WORD* AlignTo4(WORD* at) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     const bool ticking = std::strstr(commandLine, "--ticking-label") != nullptr;
+    if (const char* at = std::strstr(commandLine, "--at ")) {
+        long x = 0, y = 0;
+        if (std::sscanf(at + 5, "%ld,%ld", &x, &y) == 2) g_at = {x, y};
+    }
 #ifdef VELKIN_COMMON_CONTROLS
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
@@ -87,7 +98,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     dialog->x = 4;
     dialog->y = 4;
     dialog->cx = ticking ? VELKIN_DIALOG_WIDTH : 200;
-    dialog->cy = ticking ? VELKIN_DIALOG_HEIGHT : 150;
+    dialog->cy = ticking ? 40 : 150;
     WORD* tail = reinterpret_cast<WORD*>(dialog + 1);
     *tail++ = 0;  // no menu
     *tail++ = 0;  // the standard dialog class

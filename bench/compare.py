@@ -429,12 +429,14 @@ def measure_threads(pids, seconds):
     return result
 
 
+# Each at its own place, none over another or over Velkin's dialog, which
+# is centred on the 1280 x 1024 screen (about 416-863 x 277-747).
 WINDOWS_FLOORS = [
-    ("bare Win32 dialog", "bench/velkin_bare_dialog_win32.exe", []),
+    ("bare Win32 dialog", "bench/velkin_bare_dialog_win32.exe", ["--at", "900,0"]),
     ("bare Win32 dialog, one ticking label", "bench/velkin_bare_dialog_win32.exe",
-     ["--ticking-label"]),
+     ["--ticking-label", "--at", "0,0"]),
     ("the same with common controls 6", "bench/velkin_bare_dialog_win32_cc6.exe",
-     ["--ticking-label"]),
+     ["--ticking-label", "--at", "0,130"]),
 ]
 
 
