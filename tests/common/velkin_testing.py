@@ -1,7 +1,8 @@
 """What every test that drives the real program needs: a failure to raise,
 a wait for a condition, a command's output, the end of a started program,
 the docked tray icon among a program's X windows, a desktop opener that
-only writes down its calls, and a share that stops answering."""
+only writes down its calls, a share that stops answering, and the skip and
+the work folder of a test that runs one scenario."""
 
 import json
 import os
@@ -9,11 +10,47 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
+import tempfile
 import time
+
+SKIP = 77  # the exit status ctest counts as skipped (SKIP_RETURN_CODE)
 
 
 class Failure(Exception):
     pass
+
+
+def missing_programs(names):
+    """Those of the named programs that are not on PATH."""
+    return [n for n in names if not shutil.which(n)]
+
+
+def skip_if_missing(missing, separator=" "):
+    """Ends the test as skipped, saying what is not installed, if anything is."""
+    if missing:
+        print("not installed:", separator.join(missing))
+        sys.exit(SKIP)
+
+
+def run_scenario(prefix, scenario, parent=None):
+    """Runs scenario(work) in a new work folder (under `parent` when given)
+    and prints "ok"; on a Failure prints it and the end of each log the
+    scenario left in the folder and exits 1. The folder goes either way."""
+    work = tempfile.mkdtemp(prefix=prefix, dir=parent)
+    try:
+        scenario(work)
+    except Failure as failure:
+        print("FAILED:", failure)
+        for log in sorted(os.listdir(work)):
+            if log.endswith(".log"):
+                with open(os.path.join(work, log), errors="replace") as f:
+                    tail = f.read()[-1500:]
+                print(f"--- {log} ---\n{tail}")
+        sys.exit(1)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok")
 
 
 def run(*args, check=False, env=None):

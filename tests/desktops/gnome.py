@@ -16,7 +16,6 @@ import os
 import shutil
 import signal
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,8 +29,8 @@ import velkin_desktops as desktops  # noqa: E402
 import velkin_session_end as session_end  # noqa: E402
 from velkin_desktops import DIALOG, Program, profile_text  # noqa: E402
 from sni import Bus  # noqa: E402
+from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
-SKIP = 77
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 TEST_EXTENSION = "velkin-test@test"
 EXTENSION_ENABLED = 1
@@ -72,7 +71,6 @@ class GnomeDesktop(sessions.Desktop):
             raise
 
     def _start(self, exe, xwayland):
-        work = self.work
         extensions = os.path.join(self.home, ".local", "share", "gnome-shell", "extensions")
         shutil.copytree(os.path.join(HERE, "gnome-test-extension"),
                         os.path.join(extensions, TEST_EXTENSION))
@@ -83,11 +81,7 @@ class GnomeDesktop(sessions.Desktop):
             f.write(DESKTOP_ENTRY.format(exe=exe))
         # Without a system bus the shell dies in its login manager code; an
         # empty one of its own is enough.
-        system_bus = os.path.join(work, "system-bus")
-        self.spawn("system-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                  f"--address=unix:path={system_bus}"])
-        poll("the private system bus", lambda: os.path.exists(system_bus))
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + system_bus
+        self.start_system_bus()
         self.start_bus()
         self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
                         GSETTINGS_BACKEND="memory")
@@ -243,26 +237,11 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
         sys.exit(__doc__)
     exe, name = os.path.abspath(sys.argv[1]), sys.argv[2]
-    missing = [t for t in ("gnome-shell", "dbus-daemon") if not shutil.which(t)]
+    missing = missing_programs(("gnome-shell", "dbus-daemon"))
     if not os.path.isdir(f"/usr/share/gnome-shell/extensions/{APPINDICATOR}"):
         missing.append(f"the extension {APPINDICATOR} (gnome-shell-extension-appindicator)")
-    if missing:
-        print("not installed:", ", ".join(missing))
-        sys.exit(SKIP)
-    work = tempfile.mkdtemp(prefix=f"velkin-{name}-")
-    try:
-        SCENARIOS[name](exe, work)
-    except Failure as failure:
-        print("FAILED:", failure)
-        for log in sorted(os.listdir(work)):
-            if log.endswith(".log"):
-                with open(os.path.join(work, log), errors="replace") as f:
-                    tail = f.read()[-1500:]
-                print(f"--- {log} ---\n{tail}")
-        sys.exit(1)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
+    skip_if_missing(missing, separator=", ")
+    run_scenario(f"velkin-{name}-", lambda work: SCENARIOS[name](exe, work))
 
 
 def velkin_icon(desk):

@@ -9,9 +9,7 @@ Exits 77 (skipped) when the desktop's programs are not installed.
 """
 import os
 import re
-import shutil
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -19,8 +17,8 @@ sys.path.insert(0, HERE)
 import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
 from velkin_desktops import Program, X11Screen, placement_record, profile_text  # noqa: E402
+from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
-SKIP = 77
 # Stored on a larger layout: far beyond the 1280x800 screen to the right and
 # below, and beyond its top-left corner.
 STORED_PLACES = [(5000, 4000), (-3000, -2000)]
@@ -106,20 +104,9 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in ("openbox", "xfwm4"):
         sys.exit(__doc__)
     exe, wm = os.path.abspath(sys.argv[1]), sys.argv[2]
-    missing = [t for t in ["Xvfb", wm, "xfce4-panel", "xdotool", "wmctrl", "xprop", "xwininfo",
-                           "dbus-daemon"] if not shutil.which(t)]
-    if missing:
-        print("not installed:", " ".join(missing))
-        sys.exit(SKIP)
-    work = tempfile.mkdtemp(prefix=f"velkin-place-{wm}-")
-    try:
-        scenario(exe, work, wm)
-    except Failure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
+    skip_if_missing(missing_programs(["Xvfb", wm, "xfce4-panel", "xdotool", "wmctrl", "xprop",
+                                      "xwininfo", "dbus-daemon"]))
+    run_scenario(f"velkin-place-{wm}-", lambda work: scenario(exe, work, wm))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,6 @@ Usage: plasma.py EXE x11|wayland
                                          it, keeps it up until interrupted
 Exits 77 (skipped) when Plasma is not installed.
 """
-import glob
 import json
 import os
 import re
@@ -26,7 +25,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,10 +35,10 @@ import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
 from sni import Bus  # noqa: E402
 import velkin_session_end as session_end  # noqa: E402
+from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
 from velkin_desktops import (DIALOG, HOLD, SETTLE, WAYLAND, Program, X11Screen,  # noqa: E402
                              check_finish_noticed, check_keyboard, profile_text, wait_hidden)
 
-SKIP = 77
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-pyatspi and python3-dbus
 DESKTOP_ENTRY = os.path.join(HERE, "..", "..", "packaging", "velkin.desktop")
 # A picture that only the desktop entry names (its Icon line changed to
@@ -78,18 +76,13 @@ class PlasmaDesktop(sessions.Desktop):
 
     def _start(self):
         wayland = self.wayland
-        work = self.work
         self.env.update(KDE_FULL_SESSION="true", KDE_SESSION_VERSION="5",
                         XDG_CURRENT_DESKTOP="KDE",
                         XDG_SESSION_TYPE="wayland" if wayland else "x11",
                         XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
         # The login manager's and the disks' services are asked for on the
         # system bus: a private one keeps them from waiting.
-        system_bus = os.path.join(work, "system-bus")
-        self.spawn("system-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                  f"--address=unix:path={system_bus}"])
-        poll("the system bus", lambda: os.path.exists(system_bus))
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + system_bus
+        self.start_system_bus()
         self.start_bus()
         if wayland:
             self._start_kwin_wayland()
@@ -590,16 +583,9 @@ def by_hand(kind, work):
     os.makedirs(work, exist_ok=True)
     # With Velkin's own icon, as a user who installed it sees the panel.
     desk = PlasmaDesktop(work, wayland=(kind == "wayland"), probe_icon=False)
-    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM})
-    for key in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
-                "DBUS_SYSTEM_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP",
-                "KDE_FULL_SESSION"):
-        if key in desk.env:
-            print(f"export {key}='{desk.env[key]}'", flush=True)
-    try:
-        signal.sigwait({signal.SIGINT, signal.SIGTERM})
-    finally:
-        desk.stop()
+    sessions.hold_by_hand(desk, ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                 "DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS",
+                                 "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION"))
 
 
 def main():
@@ -613,25 +599,9 @@ def main():
     if len(args) != 2 or args[1] not in SCENARIOS:
         sys.exit(__doc__)
     exe, name = os.path.abspath(args[0]), args[1]
-    missing = [t for t in TOOLS if not shutil.which(t)] + \
-        ([] if os.path.exists(A11Y_BUS) else [A11Y_BUS])
-    if missing:
-        print("not installed:", " ".join(missing))
-        sys.exit(SKIP)
-    work = tempfile.mkdtemp(prefix=f"velkin-plasma-{name}-",
-                            dir=os.environ.get("VELKIN_DESKTOP_WORK"))
-    try:
-        SCENARIOS[name](exe, work)
-    except Failure as failure:
-        print("FAILED:", failure)
-        for log in sorted(glob.glob(os.path.join(work, "*.log"))):
-            with open(log, errors="replace") as f:
-                tail = f.read()[-1500:]
-            print(f"--- {os.path.basename(log)} ---\n{tail}")
-        sys.exit(1)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
+    skip_if_missing(missing_programs(TOOLS) + ([] if os.path.exists(A11Y_BUS) else [A11Y_BUS]))
+    run_scenario(f"velkin-plasma-{name}-", lambda work: SCENARIOS[name](exe, work),
+                 parent=os.environ.get("VELKIN_DESKTOP_WORK"))
 
 
 if __name__ == "__main__":

@@ -94,6 +94,15 @@ class Desktop:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         self.bus = True
 
+    def start_system_bus(self):
+        """An empty system bus of the session's own, for desktop shells that
+        ask the system bus for services at start-up."""
+        socket = os.path.join(self.work, "system-bus")
+        self.spawn("system-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                  f"--address=unix:path={socket}"])
+        poll("the private system bus", lambda: os.path.exists(socket))
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + socket
+
     def start_sound(self):
         """A sound server with one null sink, whose monitor can be recorded."""
         socket = os.path.join(self.work, "pulse")
@@ -332,6 +341,21 @@ def as_session_user(argv, files, collect=None):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def hold_by_hand(desktop, keys):
+    """Prints those of the desktop's variables named in `keys` as a shell's
+    exports, keeps the desktop up until interrupted, then stops it."""
+    # Held until sigwait takes them, so the desktop is always stopped (and
+    # only now: the desktop's processes would inherit the mask).
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM})
+    for key in keys:
+        if key in desktop.env:
+            print(f"export {key}='{desktop.env[key]}'", flush=True)
+    try:
+        signal.sigwait({signal.SIGINT, signal.SIGTERM})
+    finally:
+        desktop.stop()
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -345,17 +369,8 @@ def main():
         desktop = XDesktop(work, window_manager=True)
         if kind in ("xfce", "trayer"):
             desktop.start_panel("xfce4-panel" if kind == "xfce" else "trayer")
-    # Held until sigwait takes them, so the desktop is always stopped (and
-    # only now: the desktop's processes would inherit the mask).
-    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM})
-    for key in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS",
-                "XDG_RUNTIME_DIR"):
-        if key in desktop.env:
-            print(f"export {key}='{desktop.env[key]}'", flush=True)
-    try:
-        signal.sigwait({signal.SIGINT, signal.SIGTERM})
-    finally:
-        desktop.stop()
+    hold_by_hand(desktop, ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS",
+                           "XDG_RUNTIME_DIR"))
 
 
 if __name__ == "__main__":

@@ -14,7 +14,6 @@ programs are not installed.
 import datetime
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -26,11 +25,11 @@ sys.path.insert(0, HERE)
 
 import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
-from velkin_testing import stop_process, wait_exit  # noqa: E402
+from velkin_testing import (missing_programs, run_scenario, skip_if_missing,  # noqa: E402
+                            stop_process, wait_exit)
 import sni  # noqa: E402
 from sni import Bus  # noqa: E402
 
-SKIP = 77
 DIALOG = "Varez Velkin"
 HOLD = 0.6  # well past the start-up hold of 100 ms
 SETTLE = 1.0  # past the moment the program waits before it trusts a new host
@@ -837,10 +836,7 @@ def main():
     exe, name = os.path.abspath(sys.argv[1]), sys.argv[2]
     tools = (["sway", "waybar", "grim", "wtype", "swaymsg", "Xwayland"] if name in SWAY_SCENARIOS
              else ["Xvfb", "openbox", "xfce4-panel", "trayer", "xdotool", "wmctrl"])
-    missing = [t for t in tools + ["dbus-daemon", "pulseaudio"] if not shutil.which(t)]
-    if missing:
-        print("not installed:", " ".join(missing))
-        sys.exit(SKIP)
+    skip_if_missing(missing_programs(tools + ["dbus-daemon", "pulseaudio"]))
     if name in SWAY_SCENARIOS:
         alarm = os.path.join(os.path.dirname(exe), "alarm.wav")
         files = [exe, os.path.abspath(__file__), os.path.join(HERE, "sessions.py"),
@@ -851,21 +847,8 @@ def main():
                                           files, collect="shots")
         if status is not None:
             sys.exit(status)
-    work = tempfile.mkdtemp(prefix=f"velkin-{name}-",
-                            dir=os.environ.get("VELKIN_DESKTOP_WORK"))
-    try:
-        SCENARIOS[name](exe, work)
-    except Failure as failure:
-        print("FAILED:", failure)
-        for log in sorted(os.listdir(work)):
-            if log.endswith(".log"):
-                with open(os.path.join(work, log), errors="replace") as f:
-                    tail = f.read()[-1500:]
-                print(f"--- {log} ---\n{tail}")
-        sys.exit(1)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
+    run_scenario(f"velkin-{name}-", lambda work: SCENARIOS[name](exe, work),
+                 parent=os.environ.get("VELKIN_DESKTOP_WORK"))
 
 
 SCENARIOS = {

@@ -17,11 +17,9 @@ Exits 77 (skipped) when a desktop's programs are not installed.
 """
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,8 +29,8 @@ import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
 from velkin_desktops import (HOLD, Program, X11Screen, check_message_box, docked_icon,  # noqa: E402
                              profile_text, wait_hidden)
+from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
-SKIP = 77
 MESSAGE = "Tea is ready"
 
 # A session of one window manager and nothing else, asking nothing at logout.
@@ -207,23 +205,8 @@ def main():
     tools = ["Xvfb", "openbox", "trayer", "xdotool", "wmctrl", "dbus-daemon"]
     if name.startswith("xfce4-session"):
         tools += ["xfce4-session", "xfce4-session-logout", "xfwm4"]
-    missing = [t for t in tools if not shutil.which(t)]
-    if missing:
-        print("not installed:", " ".join(missing))
-        sys.exit(SKIP)
-    work = tempfile.mkdtemp(prefix=f"velkin-{name}-")
-    try:
-        SCENARIOS[name](exe, work)
-    except Failure as failure:
-        print("FAILED:", failure)
-        for log in sorted(os.listdir(work)):
-            if log.endswith(".log"):
-                with open(os.path.join(work, log), errors="replace") as f:
-                    print(f"--- {log} ---\n{f.read()[-1500:]}")
-        sys.exit(1)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
+    skip_if_missing(missing_programs(tools))
+    run_scenario(f"velkin-{name}-", lambda work: SCENARIOS[name](exe, work))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,6 @@ Exits 77 (skipped) without gnome-shell.
 import os
 import shutil
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,8 +26,8 @@ sys.path.insert(0, HERE)
 import sessions  # noqa: E402
 from sessions import Failure, poll  # noqa: E402
 from velkin_desktops import Program, profile_text, shots_folder  # noqa: E402
+from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
-SKIP = 77
 DIALOG = "Varez Velkin"
 BOX = "Velkin"
 # A test-only shell extension that lets the test read the shell's windows
@@ -50,12 +49,7 @@ class GnomeDesktop(sessions.Desktop):
             raise
 
     def _start(self):
-        work = self.work
-        system_bus = os.path.join(work, "system_bus")
-        self.spawn("system-bus", ["dbus-daemon", "--session", "--nofork",
-                                  "--address=unix:path=" + system_bus])
-        poll("the system bus", lambda: os.path.exists(system_bus))
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + system_bus
+        self.start_system_bus()
         self.start_bus()
         for uuid, enable in EXTENSIONS.items():
             folder = os.path.join(self.home, ".local/share/gnome-shell/extensions", uuid)
@@ -213,20 +207,10 @@ def check(exe, work, native):
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in ("gnome-wayland", "gnome-xwayland"):
         sys.exit(__doc__)
-    if not shutil.which("gnome-shell"):
-        print("gnome-shell is not installed")
-        return SKIP
-    work = tempfile.mkdtemp(prefix="velkin-frames-")
-    try:
-        check(os.path.abspath(sys.argv[1]), work, sys.argv[2] == "gnome-wayland")
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("passed")
-    return 0
+    skip_if_missing(missing_programs(["gnome-shell"]))
+    exe, native = os.path.abspath(sys.argv[1]), sys.argv[2] == "gnome-wayland"
+    run_scenario("velkin-frames-", lambda work: check(exe, work, native))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()
