@@ -6,36 +6,13 @@
 #   folder_name.sh WINE_RUN PREFIX VELKIN_EXE PROBE_EXE
 set -uo pipefail
 wine_run=$1 prefix=$2 velkin=$3 probe=$4
-work=$(mktemp -d)
-pids=()
-app=
-stop_app() {
-  [ -n "$app" ] && kill -0 "$app" 2>/dev/null || return 0
-  run "$probe" press "Varez Velkin" 131 >/dev/null 2>&1
-  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill "$app" 2>/dev/null
-  wait "$app" 2>/dev/null
-  app=
-}
-cleanup() { stop_app; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine-desktop.sh
+. "$here/wine-desktop.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=:$(cat "$work/display")
-fi
+start_display_if_none
 # "/m" hides the dialog only where a tray takes the icon.
-if [ "$(xdotool search --classname trayer 2>/dev/null | wc -l)" -eq 0 ]; then
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
-  pids+=($!)
-  sleep 0.5
-fi
-
-run() { "$wine_run" --prefix "$prefix" "$@"; }
-key='HKCU\Software\Tandrel Software\Velkin'
+start_tray_if_none
 
 # folder | arguments | what the user must see
 cases=(
@@ -64,7 +41,7 @@ for c in "${cases[@]}"; do
   run "$probe" wait "Varez Velkin" 4000 && seen=shown
   printf '%-16s %-10s %-8s %s\n' "$folder" "${args:-(none)}" "$expected" "$seen"
   [ "$seen" = "$expected" ] || failed=1
-  stop_app
+  end_app
 done
 run reg delete "$key" /f >/dev/null 2>&1
 [ -z "$failed" ] || fail "a folder's name or the switches were read wrongly"

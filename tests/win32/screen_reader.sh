@@ -5,29 +5,12 @@
 #   screen_reader.sh WINE_RUN PREFIX VELKIN_EXE PROBE_EXE SCREEN_READER_EXE
 set -uo pipefail
 wine_run=$1 prefix=$2 velkin=$3 probe=$4 reader=$5
-work=$(mktemp -d)
-pids=()
-app=
-stop_app() {
-  [ -n "$app" ] && kill -0 "$app" 2>/dev/null || return 0
-  run "$probe" press "Varez Velkin" 131 >/dev/null 2>&1
-  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || return 0; sleep 0.1; done
-  pkill -P "$app"
-  kill "$app" 2>/dev/null
-}
-cleanup() { stop_app; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine-desktop.sh
+. "$here/wine-desktop.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=:$(cat "$work/display")
-fi
-run() { "$wine_run" --prefix "$prefix" "$@"; }
+start_display_if_none
 
-key='HKCU\Software\Tandrel Software\Velkin'
 run reg delete "$key" /f >/dev/null 2>&1
 run "$velkin" &
 app=$!

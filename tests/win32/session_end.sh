@@ -8,38 +8,14 @@
 #   session_end.sh WINE_RUN PREFIX VELKIN_EXE PROBE_EXE
 set -uo pipefail
 wine_run=$1 prefix=$2 velkin=$3 probe=$4
-work=$(mktemp -d)
-pids=()
-app=
-stop_app() {
-  [ -n "$app" ] && kill -0 "$app" 2>/dev/null || return 0
-  run "$probe" press "Varez Velkin" 131 >/dev/null 2>&1
-  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || return 0; sleep 0.1; done
-  kill "$app" 2>/dev/null
-}
-cleanup() { stop_app; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine-desktop.sh
+. "$here/wine-desktop.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=:$(cat "$work/display")
-fi
+start_display_if_none
 # "/m" hides the dialog only where a tray takes the icon.
-if [ "$(xdotool search --classname trayer 2>/dev/null | wc -l)" -eq 0 ]; then
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
-  pids+=($!)
-  sleep 0.5
-fi
+start_tray_if_none
 
-run() { "$wine_run" --prefix "$prefix" "$@"; }
-key='HKCU\Software\Tandrel Software\Velkin'
-value() {  # value SUBKEY NAME: the data of one registry value
-  run reg query "$key\\$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
-}
 # Resource ids of the controls driven here.
 IDC_HOURS=1002 IDC_MINUTES=1003 IDC_START=1005 IDC_STATUS=1007 IDC_ENABLE_MSG=1009
 IDC_MESSAGE=1022

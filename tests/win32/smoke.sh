@@ -3,36 +3,17 @@
 #   smoke.sh WINE_RUN PREFIX VELKIN_EXE PROBE_EXE
 set -uo pipefail
 wine_run=$1 prefix=$2 velkin=$3 probe=$4
-work=$(mktemp -d)
-pids=()
-app=
-# A program left running by a failed step is asked to exit, then ended.
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine-desktop.sh
+. "$here/wine-desktop.sh"
+# A help box left by a failed step is closed too.
 stop_app() {
-  [ -n "$app" ] && kill -0 "$app" 2>/dev/null || return 0
-  run "$probe" press "Varez Velkin" 131 >/dev/null 2>&1
-  run "$probe" press Velkin 1 >/dev/null 2>&1
-  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || return 0; sleep 0.1; done
-  pkill -P "$app"
-  kill "$app" 2>/dev/null
+  [ -n "$app" ] && kill -0 "$app" 2>/dev/null && run "$probe" press Velkin 1 >/dev/null 2>&1
+  end_app
 }
-cleanup() { stop_app; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=:$(cat "$work/display")
-fi
-# A tray host, unless the desktop session already has one.
-if [ "$(xdotool search --classname trayer 2>/dev/null | wc -l)" -eq 0 ]; then
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
-  pids+=($!)
-  sleep 0.5
-fi
-
-run() { "$wine_run" --prefix "$prefix" "$@"; }
+start_display_if_none
+start_tray_if_none
 
 # The program's icon docked in the tray host: under Wine it is a window of
 # explorer.exe (which keeps every program's tray icons) inside one of the
@@ -56,7 +37,6 @@ wait_undocked() {
   for _ in $(seq 50); do docked_icon >/dev/null || return 0; sleep 0.1; done
   return 1
 }
-key='HKCU\Software\Tandrel Software\Velkin'
 run reg delete "$key" /f >/dev/null 2>&1
 wait_undocked || fail "a Wine program's icon is in the tray already"
 

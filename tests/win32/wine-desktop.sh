@@ -1,0 +1,59 @@
+# shellcheck shell=bash disable=SC2034,SC2154  # the caller sets wine_run, prefix, probe and app
+# Shared by the Windows tests that drive the real Velkin.exe on a desktop
+# (smoke.sh, session_end.sh, screen_reader.sh, folder_name.sh): sourced after
+# wine_run, prefix and probe are set. Gives a work folder, run, fail, the
+# profile key and a reader of its values, the end of the program started last
+# (its pid in app), and starts a display and a tray host where the session
+# has none. On exit, the program and everything started here are ended; a
+# script with more to close defines stop_app, which is called instead of
+# end_app.
+work=$(mktemp -d)
+pids=()
+app=
+cleanup() {
+  if declare -F stop_app >/dev/null; then stop_app; else end_app; fi
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+run() { "$wine_run" --prefix "$prefix" "$@"; }
+key='HKCU\Software\Tandrel Software\Velkin'
+# value SUBKEY NAME: the data of one value of the profile, empty when it has none.
+value() {
+  run reg query "$key\\$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+
+# Xvfb on a free display number, when the caller has no display.
+start_display_if_none() {
+  [ -z "${DISPLAY:-}" ] || return 0
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+}
+
+# A tray host, unless the desktop session already has one.
+start_tray_if_none() {
+  [ "$(xdotool search --classname trayer 2>/dev/null | wc -l)" -eq 0 ] || return 0
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 0.5
+}
+
+# The program in app, if it still runs, is asked to exit through its tray
+# menu's Exit, and ended with what it started when it does not.
+end_app() {
+  if [ -z "$app" ] || ! kill -0 "$app" 2>/dev/null; then app=; return 0; fi
+  run "$probe" press "Varez Velkin" 131 >/dev/null 2>&1
+  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then
+    pkill -P "$app"
+    kill "$app" 2>/dev/null
+  fi
+  wait "$app" 2>/dev/null
+  app=
+}
