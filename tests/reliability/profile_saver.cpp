@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "profile_values.h"
 #include "qt_profile.h"
 #include "qt_text.h"
 #include "settings/profile_layout.h"
@@ -16,35 +17,8 @@ namespace names = profile_names;
 
 namespace {
 
-struct Value {
-    std::string_view section;
-    std::string_view entry;
-    enum { kInt, kText, kBytes } kind;
-};
-
-constexpr Value kValues[] = {
-    {names::kStopDate, names::kButtonMode, Value::kInt},
-    {names::kStopDate, names::kLoadDate, Value::kInt},
-    {names::kStopDate, names::kHour, Value::kInt},
-    {names::kStopDate, names::kMinute, Value::kInt},
-    {names::kStopDate, names::kSecond, Value::kInt},
-    {names::kStopDate, names::kYear, Value::kInt},
-    {names::kStopDate, names::kMonth, Value::kInt},
-    {names::kStopDate, names::kDay, Value::kInt},
-    {names::kSettings, names::kVersion, Value::kText},
-    {names::kSettings, names::kWindowPos, Value::kBytes},
-    {names::kSettings, names::kEditDays, Value::kInt},
-    {names::kSettings, names::kEditHours, Value::kInt},
-    {names::kSettings, names::kEditMinutes, Value::kInt},
-    {names::kSettings, names::kEditSeconds, Value::kInt},
-    {names::kSettings, names::kRun, Value::kText},
-    {names::kSettings, names::kSound, Value::kText},
-    {names::kSettings, names::kMsg, Value::kText},
-    {names::kSettings, names::kEnableSound, Value::kInt},
-    {names::kSettings, names::kEnableMsg, Value::kInt},
-    {names::kSettings, names::kEnableLink, Value::kInt},
-    {names::kSettings, names::kEnableRepeat, Value::kInt},
-};
+using profile_values::kValues;
+using profile_values::Value;
 
 // Set A and set B differ in every value; the texts are long enough that a
 // write takes more than one block.

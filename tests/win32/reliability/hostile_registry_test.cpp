@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialog_rig.h"
+#include "profile_values.h"
 #include "settings/profile_layout.h"
 #include "win32_profile.h"
 #include "windows_api.h"
@@ -21,6 +22,9 @@
 namespace names = profile_names;
 
 namespace {
+
+using profile_values::kValues;
+using profile_values::Value;
 
 constexpr char kApplication[] = "VelkinHostileRegistry";
 
@@ -172,38 +176,6 @@ Snapshot GoodProfile() {
     return Take();
 }
 
-enum class Kind { Number, Text, Bytes };
-
-struct Entry {
-    std::string_view section;
-    std::string_view name;
-    Kind kind;
-};
-
-constexpr Entry kEntries[] = {
-    {names::kStopDate, names::kButtonMode, Kind::Number},
-    {names::kStopDate, names::kLoadDate, Kind::Number},
-    {names::kStopDate, names::kHour, Kind::Number},
-    {names::kStopDate, names::kMinute, Kind::Number},
-    {names::kStopDate, names::kSecond, Kind::Number},
-    {names::kStopDate, names::kYear, Kind::Number},
-    {names::kStopDate, names::kMonth, Kind::Number},
-    {names::kStopDate, names::kDay, Kind::Number},
-    {names::kSettings, names::kVersion, Kind::Text},
-    {names::kSettings, names::kWindowPos, Kind::Bytes},
-    {names::kSettings, names::kEditDays, Kind::Number},
-    {names::kSettings, names::kEditHours, Kind::Number},
-    {names::kSettings, names::kEditMinutes, Kind::Number},
-    {names::kSettings, names::kEditSeconds, Kind::Number},
-    {names::kSettings, names::kRun, Kind::Text},
-    {names::kSettings, names::kSound, Kind::Text},
-    {names::kSettings, names::kMsg, Kind::Text},
-    {names::kSettings, names::kEnableSound, Kind::Number},
-    {names::kSettings, names::kEnableMsg, Kind::Number},
-    {names::kSettings, names::kEnableLink, Kind::Number},
-    {names::kSettings, names::kEnableRepeat, Kind::Number},
-};
-
 // A text as the registry stores it (UTF-16), the terminator included.
 std::vector<std::uint8_t> Stored(std::wstring_view text) {
     std::vector<std::uint8_t> bytes((text.size() + 1) * 2, 0);
@@ -226,7 +198,7 @@ struct Form {
     std::optional<std::string> reading;
 };
 
-std::vector<Form> FormsFor(Kind kind, const Raw& good) {
+std::vector<Form> FormsFor(Value::Kind kind, const Raw& good) {
     const std::vector<std::uint8_t> megabyte(1 << 20, 'x');
     // No character of the ANSI code page: a CJK character and half of a pair.
     const Raw noAnsi{REG_SZ, Stored(L"Tea \x4e2d \xd800")};
@@ -236,14 +208,14 @@ std::vector<Form> FormsFor(Kind kind, const Raw& good) {
         forms.push_back(Form{name, std::move(raw), std::move(reading)});
     };
     switch (kind) {
-        case Kind::Number:
+        case Value::kInt:
             add("a text", {REG_SZ, Stored(L"7")}, {});
             add("empty", {REG_DWORD, {}}, {});
             add("1 MB long", {REG_DWORD, megabyte}, {});
             add("a NUL byte after the number", {REG_DWORD, {7, 0, 0, 0, 0}}, {});
             add("no ANSI text", noAnsi, {});
             break;
-        case Kind::Text:
+        case Value::kText:
             add("a number", seven, {});
             add("empty, without a terminator", {REG_SZ, {}}, "");
             add("1 MB long, without a terminator", {REG_SZ, WideX(1 << 19)},
@@ -254,7 +226,7 @@ std::vector<Form> FormsFor(Kind kind, const Raw& good) {
             add("characters with a best fit only", {REG_SZ, Stored(L"C:\xff3cTools\xff3ctea.exe")},
                 {});
             break;
-        case Kind::Bytes: {
+        case Value::kBytes: {
             std::vector<std::uint8_t> shorter = good.bytes, longer = good.bytes;
             shorter.pop_back();
             longer.push_back(0);
@@ -274,15 +246,15 @@ std::vector<Form> FormsFor(Kind kind, const Raw& good) {
 TEST(HostileRegistry, OneBadValueFallsBackAloneAndTheNextSaveIsClean) {
     ASSERT_EQ(GetACP(), 1252u) << "the texts below are chosen for code page 1252";
     const Snapshot good = GoodProfile();
-    ASSERT_EQ(good.size(), std::size(kEntries)) << "the good profile has every entry";
+    ASSERT_EQ(good.size(), std::size(kValues)) << "the good profile has every entry";
     Restore(good);
     const Outcome stored = LoadAndSave();
     Clear();
     ASSERT_NE(stored.shown, LoadAndSave().shown) << "the good profile reads as the defaults";
 
     int cases = 0;
-    for (const Entry& entry : kEntries) {
-        const std::string path = std::string(entry.section) + "\\" + std::string(entry.name);
+    for (const Value& entry : kValues) {
+        const std::string path = std::string(entry.section) + "\\" + std::string(entry.entry);
         for (const Form& form : FormsFor(entry.kind, good.at(path))) {
             SCOPED_TRACE(path + ": " + form.name);
             // The clean run: the value missing, or its reading written by the program.
@@ -291,7 +263,7 @@ TEST(HostileRegistry, OneBadValueFallsBackAloneAndTheNextSaveIsClean) {
             Restore(clean);
             if (form.reading) {
                 Win32Profile(std::string(names::kRegistryRoot), kApplication)
-                    .WriteProfileString(entry.section, entry.name, *form.reading);
+                    .WriteProfileString(entry.section, entry.entry, *form.reading);
             }
             const Outcome want = LoadAndSave();
 
@@ -316,7 +288,7 @@ TEST(HostileRegistry, OneBadValueFallsBackAloneAndTheNextSaveIsClean) {
             }
         }
     }
-    std::printf("hostile registry values tried: %d over %zu entries\n", cases, std::size(kEntries));
+    std::printf("hostile registry values tried: %d over %zu entries\n", cases, std::size(kValues));
     Clear();
 }
 
