@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "dialog_rig.h"
+#include "profile_seen.h"
 #include "qt_profile.h"
 #include "qt_text.h"
 #include "settings/profile_layout.h"
@@ -31,35 +32,7 @@ namespace names = profile_names;
 
 namespace {
 
-using State = std::map<std::string, std::string>;
-
-// What the user sees of the profile after the load.
-State Observe(DialogRig& rig) {
-    const CCountdownDlg& d = *rig.dlg;
-    const auto box = [&rig](int id) { return rig.host.IsDlgButtonChecked(id) ? "1" : "0"; };
-    std::string placement = "none";
-    if (rig.host.appliedPlacement) {
-        const auto bytes = rig.host.appliedPlacement->ToBytes();
-        placement.assign(bytes.begin(), bytes.end());
-    }
-    return {
-        {"mode", std::to_string(d.m_nButtonMode)},
-        {"stop date", rig.host.texts[IDC_STOP_DATE]},
-        {"start button", rig.host.texts[IDC_START]},
-        {"days", std::to_string(d.m_nDays)},
-        {"hours", std::to_string(d.m_nHours)},
-        {"minutes", std::to_string(d.m_nMinutes)},
-        {"seconds", std::to_string(d.m_nSeconds)},
-        {"run", d.m_strRun},
-        {"sound", d.m_strSound},
-        {"message", d.m_strMessage},
-        {"sound box", box(IDC_ENABLE_SOUND)},
-        {"message box", box(IDC_ENABLE_MSG)},
-        {"run box", box(IDC_ENABLE_RUN)},
-        {"repeat box", box(IDC_REPEAT)},
-        {"placement", placement},
-    };
-}
+using State = ProfileSeen;
 
 // The toolkit takes the configuration folder from the environment once per
 // process: one home for every test here, set in main().
@@ -104,14 +77,14 @@ protected:
         QtProfile profile(ToQString(names::kRegistryRoot), application);
         DialogRig rig;
         rig.Open(profile);
-        State state = Observe(rig);
+        State state = SeenInDialog(rig);
         if (save) {
             rig.dlg->SaveSettings();
             EXPECT_EQ(QSettings(path, QSettings::IniFormat).status(), QSettings::NoError);
             QtProfile again(ToQString(names::kRegistryRoot), application);
             DialogRig next;
             next.Open(again);
-            State reread = Observe(next);
+            State reread = SeenInDialog(next);
             // The placement saved is the test host's own, not the one read.
             reread.erase("placement");
             State loaded = state;

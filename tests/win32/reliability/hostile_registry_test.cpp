@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialog_rig.h"
+#include "profile_seen.h"
 #include "profile_values.h"
 #include "settings/profile_layout.h"
 #include "win32_profile.h"
@@ -98,35 +99,13 @@ void Restore(const Snapshot& snapshot) {
     for (const auto& [path, raw] : snapshot) Put(path, raw);
 }
 
-using State = std::map<std::string, std::string>;
+using State = ProfileSeen;
 
-// What the user sees of the profile after the load.
+// What the user sees of the profile after the load, the status line too.
 State Observe(DialogRig& rig) {
-    const CCountdownDlg& d = *rig.dlg;
-    const auto box = [&rig](int id) { return rig.host.IsDlgButtonChecked(id) ? "1" : "0"; };
-    std::string placement = "none";
-    if (rig.host.appliedPlacement) {
-        const auto bytes = rig.host.appliedPlacement->ToBytes();
-        placement.assign(bytes.begin(), bytes.end());
-    }
-    return {
-        {"mode", std::to_string(d.m_nButtonMode)},
-        {"stop date", rig.host.texts[IDC_STOP_DATE]},
-        {"start button", rig.host.texts[IDC_START]},
-        {"status", rig.host.texts[IDC_STATUS]},
-        {"days", std::to_string(d.m_nDays)},
-        {"hours", std::to_string(d.m_nHours)},
-        {"minutes", std::to_string(d.m_nMinutes)},
-        {"seconds", std::to_string(d.m_nSeconds)},
-        {"run", d.m_strRun},
-        {"sound", d.m_strSound},
-        {"message", d.m_strMessage},
-        {"sound box", box(IDC_ENABLE_SOUND)},
-        {"message box", box(IDC_ENABLE_MSG)},
-        {"run box", box(IDC_ENABLE_RUN)},
-        {"repeat box", box(IDC_REPEAT)},
-        {"placement", placement},
-    };
+    State seen = SeenInDialog(rig);
+    seen["status"] = rig.host.texts[IDC_STATUS];
+    return seen;
 }
 
 // Loads the registry into a fresh dialog and saves it again, as a start and
