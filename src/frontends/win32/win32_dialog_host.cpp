@@ -10,35 +10,46 @@ UINT_PTR CALLBACK ChooserHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 }  // namespace
 
-std::string Win32DialogHost::GetItemText(int id) const {
+// Under Wine every GetDlgItem asks the server for the list of the dialog's
+// 32 controls and then reads each one's id: a round trip at every tick for
+// the status line. The controls live as long as their dialog.
+HWND Win32DialogHost::Item(int id) const {
+    for (const auto& [itemId, item] : items_) {
+        if (itemId == id) return item;
+    }
     HWND item = GetDlgItem(dialog_, id);
+    if (item) items_.emplace_back(id, item);
+    return item;
+}
+
+std::string Win32DialogHost::GetItemText(int id) const {
+    HWND item = Item(id);
     if (!item) return {};
     std::string text(static_cast<std::size_t>(GetWindowTextLengthA(item)) + 1, '\0');
-    const UINT n = GetDlgItemTextA(dialog_, id, text.data(), static_cast<int>(text.size()));
-    text.resize(n);
+    const int n = GetWindowTextA(item, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(n > 0 ? n : 0));
     return text;
 }
 
 void Win32DialogHost::SetItemText(int id, const std::string& text) {
-    SetDlgItemTextA(dialog_, id, text.c_str());
+    if (HWND item = Item(id)) SetWindowTextA(item, text.c_str());
 }
 
 bool Win32DialogHost::IsDlgButtonChecked(int id) const {
-    return ::IsDlgButtonChecked(dialog_, id) == BST_CHECKED;
+    return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Win32DialogHost::CheckDlgButton(int id, bool checked) {
-    ::CheckDlgButton(dialog_, id, checked ? BST_CHECKED : BST_UNCHECKED);
+    SendMessageA(Item(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void Win32DialogHost::EnableItem(int id, bool enabled) {
-    EnableWindow(GetDlgItem(dialog_, id), enabled ? TRUE : FALSE);
+    EnableWindow(Item(id), enabled ? TRUE : FALSE);
 }
 
 COleDateTime Win32DialogHost::GetPickerTime(int id) const {
     SYSTEMTIME st{};
-    if (SendDlgItemMessageA(dialog_, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) !=
-        GDT_VALID) {
+    if (SendMessageA(Item(id), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID) {
         COleDateTime none;
         none.m_status = COleDateTime::invalid;
         return none;
@@ -47,7 +58,7 @@ COleDateTime Win32DialogHost::GetPickerTime(int id) const {
 }
 
 void Win32DialogHost::FocusAndSelectAll(int id) {
-    HWND item = GetDlgItem(dialog_, id);
+    HWND item = Item(id);
     SetFocus(item);
     SendMessageA(item, EM_SETSEL, 0, -1);
 }

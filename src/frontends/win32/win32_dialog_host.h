@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "dpi_scaling.h"
 #include "ports/dialog_host.h"
 #include "windows_api.h"
@@ -11,7 +14,10 @@ public:
     Win32DialogHost(std::string applicationName, const ProgramIcons& icons)
         : applicationName_(std::move(applicationName)), icons_(icons) {}
 
-    void Attach(HWND dialog) { dialog_ = dialog; }
+    void Attach(HWND dialog) {
+        dialog_ = dialog;
+        items_.clear();
+    }
     HWND Window() const { return dialog_; }
 
     std::string GetItemText(int id) const override;
@@ -34,7 +40,11 @@ public:
     void PostQuitMessage(int exitCode) override;
 
 private:
+    HWND Item(int id) const;
+
     std::string applicationName_;
     const ProgramIcons& icons_;
     HWND dialog_ = nullptr;
+    // Each control's handle by id, looked up once per dialog.
+    mutable std::vector<std::pair<int, HWND>> items_;
 };
