@@ -13,6 +13,8 @@ unset DISPLAY
 wine_run=$1 prefix=$2 tests=$3 out=$4
 mkdir -p "$out"
 failed=0
+# The prefix's wine server goes with the test, or it outlives the run.
+trap 'WINEPREFIX=$(realpath -m "$prefix") wineserver -k 2>/dev/null' EXIT
 
 # Wine's own fonts (fonts-wine), Tahoma for the dialogs' "MS Shell Dlg"
 # among them, as a Windows user has them: this Wine does not look in their
