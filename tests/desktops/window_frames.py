@@ -161,10 +161,20 @@ def check(exe, work, native):
                           and desk.windows()[DIALOG], timeout=15)
             time.sleep(1.0)  # its first picture
             shot = os.path.join(work, f"gnome-{kind}-dialog.png")
-            desk.screenshot(shot)
+            # The shell may still move the dialog after its first picture:
+            # its place is read again with each picture, and a picture whose
+            # title does not read whole is taken again while the finish is
+            # still seconds away.
+            for _ in range(6):
+                dialog = desk.windows()[DIALOG]
+                desk.screenshot(shot)
+                if not native or len(title_marks(shot, dialog["rect"])) == 3:
+                    break
+                time.sleep(0.5)
             box = poll("the finish's message box", lambda: (desk.windows().get(BOX) or {}).get("rect", [0] * 4)[2]
                        and desk.windows()[BOX], timeout=15)
             time.sleep(0.5)
+            box = desk.windows().get(BOX) or box
             box_shot = os.path.join(work, f"gnome-{kind}-message-box.png")
             desk.screenshot(box_shot)
             for picture in (shot, box_shot):
