@@ -4,13 +4,13 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
 #include <type_traits>
+
+#include "countdown/bounded_look.h"
 
 namespace {
 
@@ -54,51 +54,14 @@ struct Canberra {
     }
 };
 
-// How long the look at a sound file may take before the file counts as out
-// of reach: on a network share whose server went away it never answers, and
-// the sound thread, waiting there, would play no later sound either.
-constexpr auto kFileLookLimit = std::chrono::seconds(2);
-
-// The paths whose look has not answered yet; each keeps one thread waiting.
-// Never destroyed: such a thread may still answer while the program exits.
-struct StuckPaths {
-    std::mutex mutex;
-    std::set<std::string> paths;
-};
-StuckPaths& Stuck() {
-    static auto* stuck = new StuckPaths;
-    return *stuck;
-}
-
-// Whether the path names a regular file, asked on a thread of its own and
-// waited for up to the limit. A path that does not answer counts as no file;
-// its thread stays until the share answers, and the same path is not asked
-// again meanwhile, so a repeating countdown does not pile threads up.
+// Whether the path names a regular file, within the time a sound file's
+// look may take; one that does not answer counts as no file.
 bool IsRegularFile(const std::string& path) {
-    struct Look {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::optional<bool> regular;
-    };
-    {
-        std::lock_guard lock(Stuck().mutex);
-        if (!Stuck().paths.insert(path).second) return false;
-    }
-    auto look = std::make_shared<Look>();
-    std::thread([look, path] {
+    const auto regular = [](const std::string& p) {
         struct stat info {};
-        const bool regular = stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-        {
-            std::lock_guard lock(Stuck().mutex);
-            Stuck().paths.erase(path);
-        }
-        std::lock_guard lock(look->mutex);
-        look->regular = regular;
-        look->done.notify_one();
-    }).detach();
-    std::unique_lock lock(look->mutex);
-    return look->done.wait_for(lock, kFileLookLimit, [&] { return look->regular.has_value(); }) &&
-           *look->regular;
+        return stat(p.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    };
+    return LookWithin<bool>(path, regular, kSoundFileLookLimit).value_or(false);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "win32_alerts.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <future>
-#include <map>
 #include <mutex>
 #include <thread>
+
+#include "countdown/bounded_look.h"
 
 void Win32Shell::Open(const std::string& target) {
     // Finding the handler looks at the file: one on a share that does not
@@ -19,8 +18,6 @@ void Win32Shell::Open(const std::string& target) {
 }
 
 namespace {
-
-constexpr auto kLookLimit = std::chrono::seconds(2);
 
 enum class Kind { NoFile, DiskFile, Unplayable };
 
@@ -39,32 +36,16 @@ Kind LookAt(const std::string& name) {
 
 // Only the latest sound may start: one asked for later replaces it, even
 // while it is still being looked at. The dialog's thread only counts; the
-// player is called by one sound's thread at a time. A look that has not
-// ended is shared by the sounds of the same name, so that a repeat every
-// second leaves one waiting thread behind, not one a second.
+// player is called by one sound's thread at a time.
 struct Win32Sound::Requests {
     std::atomic<std::uint64_t> latest{0};
     std::mutex player;
-    std::mutex looking;
-    std::map<std::string, std::shared_future<Kind>> looks;
 };
 
 void Win32Sound::Start(const std::shared_ptr<Requests>& requests, const std::string& name,
                        std::uint64_t request) {
-    // A look that never ends is left behind on its own thread.
-    std::shared_future<Kind> kind;
-    {
-        std::lock_guard lock(requests->looking);
-        auto& look = requests->looks[name];
-        if (!look.valid() || look.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            auto answer = std::make_shared<std::promise<Kind>>();
-            look = answer->get_future().share();
-            std::thread([answer, name] { answer->set_value(LookAt(name)); }).detach();
-        }
-        kind = look;
-    }
     const Kind found =
-        kind.wait_for(kLookLimit) == std::future_status::ready ? kind.get() : Kind::Unplayable;
+        LookWithin<Kind>(name, LookAt, kSoundFileLookLimit).value_or(Kind::Unplayable);
 
     std::lock_guard lock(requests->player);
     if (request != requests->latest) return;
