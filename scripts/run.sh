@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh core qt
-cmake --preset default >/dev/null
+# A user's build: warnings stay warnings, also after the test command ran.
+cmake --preset default -DVELKIN_WERROR=OFF >/dev/null
 cmake --build --preset default
 exe=build/default/src/frontends/qt/Velkin
 if [ ! -x "$exe" ]; then

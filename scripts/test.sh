@@ -37,7 +37,8 @@ trap cleanup EXIT
 run_preset() {
   local preset=$1 log="$work/ctest-$1.log"
   echo "=== $preset ==="
-  if ! cmake --preset "$preset" >"$work/configure-$preset.log" 2>&1; then
+  # Warnings are errors here, and only here.
+  if ! cmake --preset "$preset" -DVELKIN_WERROR=ON >"$work/configure-$preset.log" 2>&1; then
     cat "$work/configure-$preset.log"; echo "configure of $preset failed"
     echo "0 1 1" >"$work/count-$preset"; return
   fi
@@ -81,13 +82,16 @@ lane_windows() {
 lane_core() {
   run_preset asan
   [ -f fuzz/CMakeLists.txt ] && run_preset fuzz
-  # The core alone must build with nothing but a compiler.
+  # The core alone must build with nothing but a compiler, configured as a
+  # user would: a plain configure never makes warnings errors.
   echo "=== core only ==="
-  if cmake --preset core >/dev/null && cmake --build --preset core >/dev/null; then
-    echo "velkin_core builds without Qt and without tests"
-    echo "0 0 0" >"$work/count-core"
-  else
+  if ! cmake --preset core -U VELKIN_WERROR >/dev/null || ! cmake --build --preset core >/dev/null; then
     echo "core-only build failed"; echo "0 1 1" >"$work/count-core"
+  elif grep -q -e '-Werror' build/core/compile_commands.json; then
+    echo "a plain configure of the core makes warnings errors"; echo "0 1 1" >"$work/count-core"
+  else
+    echo "velkin_core builds without Qt and without tests, warnings not errors"
+    echo "0 0 0" >"$work/count-core"
   fi
 }
 

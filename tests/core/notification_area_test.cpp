@@ -1,5 +1,7 @@
 // The dialog on a desktop whose notification area is missing, late, or goes
 // away: the user always keeps a way back to the dialog.
+#include <algorithm>
+
 #include "dialog_fixture.h"
 #include "settings/profile_layout.h"
 

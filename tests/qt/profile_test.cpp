@@ -72,10 +72,10 @@ private slots:
 
     void writesReplaceTheFileWhole() {
         Open().WriteProfileInt("Settings", "EnableMsg", 0);
-        struct stat before {};
+        struct stat before = {};
         QCOMPARE(::stat(QFile::encodeName(ProfilePath()).constData(), &before), 0);
         Open().WriteProfileInt("Settings", "EnableMsg", 1);
-        struct stat after {};
+        struct stat after = {};
         QCOMPARE(::stat(QFile::encodeName(ProfilePath()).constData(), &after), 0);
         // A new file renamed over the old one, never the old one rewritten
         // in place, where a crash would leave it half written.

@@ -27,7 +27,10 @@ std::optional<OleDateFields> FieldsOf(const COleDateTime& date) {
     return OleDateToFields(date.m_dt);
 }
 
-int FieldOrMinusOne(const COleDateTime& date, int OleDateFields::*field) {
+// An alias: clang-format 14 and 19 space a member pointer in a parameter differently.
+using FieldOfDate = int OleDateFields::*;
+
+int FieldOrMinusOne(const COleDateTime& date, FieldOfDate field) {
     const std::optional<OleDateFields> fields = FieldsOf(date);
     return fields ? (*fields).*field : -1;
 }

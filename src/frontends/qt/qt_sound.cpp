@@ -58,7 +58,7 @@ struct Canberra {
 // look may take; one that does not answer counts as no file.
 bool IsRegularFile(const std::string& path) {
     const auto regular = [](const std::string& p) {
-        struct stat info {};
+        struct stat info = {};
         return stat(p.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     };
     return LookWithin<bool>(path, regular, kSoundFileLookLimit).value_or(false);

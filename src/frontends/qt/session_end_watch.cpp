@@ -15,7 +15,7 @@ namespace {
 // The self-pipe: the handler only writes a byte, which is all a signal
 // handler may safely do here; the event loop reads it.
 int g_signalPipe[2] = {-1, -1};
-struct sigaction g_previousTerm {};
+struct sigaction g_previousTerm = {};
 
 extern "C" void OnTermSignal(int) {
     const int savedErrno = errno;
@@ -42,7 +42,7 @@ SessionEndWatch::SessionEndWatch(std::function<void()> save, std::function<void(
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     notifier_ = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { OnSignalled(); });
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = OnTermSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -9,6 +9,9 @@
 
 namespace {
 constexpr char kMinimisedProperty[] = "velkinMinimised";
+// Found by name: findChild by type needs Q_OBJECT, and without it any child
+// matched, so the filter was never installed on a window with children.
+constexpr char kForgetMinimisedName[] = "velkinForgetMinimised";
 
 // Long enough for the window manager to have answered the activation.
 constexpr int kAttentionDelayMs = 500;
@@ -43,7 +46,9 @@ private:
 
 class ForgetMinimised : public QObject {
 public:
-    using QObject::QObject;
+    explicit ForgetMinimised(QWidget& window) : QObject(&window) {
+        setObjectName(QLatin1String(kForgetMinimisedName));
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Not the hide an X11 window manager's minimise sends.
@@ -60,8 +65,9 @@ bool IsMinimised(const QWidget& window) {
 }  // namespace
 
 void ShowMinimised(QWidget& window) {
-    if (!window.findChild<ForgetMinimised*>(QString(), Qt::FindDirectChildrenOnly))
-        window.installEventFilter(new ForgetMinimised(&window));
+    if (!window.findChild<QObject*>(QLatin1String(kForgetMinimisedName),
+                                    Qt::FindDirectChildrenOnly))
+        window.installEventFilter(new ForgetMinimised(window));
     window.showMinimized();
     window.setProperty(kMinimisedProperty, true);
 }
