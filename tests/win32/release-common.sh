@@ -47,9 +47,10 @@ starts_and_saves() {
 # EXE (a Linux path) is what a release should ship: stripped, under 256 KB,
 # and one file: every DLL it names (imported, delay-loaded or loaded by
 # name) is one that Windows itself carries, in the prefix's system folder;
-# no compiler runtime, and no DLL beside it.
+# no compiler runtime, and no DLL beside it. Its delay-load tables lie where
+# the helper that fills them at the first call can write.
 ships_lean() {
-  local size dlls dll system32
+  local size dlls dll system32 delayed
   size=$(stat -c %s "$1")
   [ "$size" -lt $((256 * 1024)) ] || fail "$1 is $size bytes, not under 256 KB"
   x86_64-w64-mingw32-objdump -h "$1" | grep -q ' \.debug_' && fail "$1 carries debug sections"
@@ -65,5 +66,8 @@ ships_lean() {
   done
   [ -z "$(find "$(dirname "$1")" -maxdepth 1 -iname '*.dll' -print -quit)" ] ||
     fail "a DLL sits beside $1"
+  delayed=$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/delay_imports.py" "$1") ||
+    fail "$1 would crash at its first call into a delay-loaded DLL: $delayed"
   echo "$(basename "$1"): $size bytes, stripped, needs only system DLLs:" $dlls
+  echo "delay-loaded:" $delayed
 }
