@@ -13,8 +13,9 @@ the extension is not installed.
 import glob
 import json
 import os
-import shutil
+import re
 import signal
+import subprocess
 import sys
 import time
 
@@ -35,17 +36,7 @@ APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 TEST_EXTENSION = "velkin-test@test"
 EXTENSION_ENABLED = 1
 SHELL = "org.gnome.Shell"
-
-LEAVE_OVERVIEW = """(() => {
-    const main = imports.ui.main;
-    if (main.layoutManager._startingUp)
-        return false;
-    if (main.overview.visible || main.overview.animationInProgress) {
-        main.overview.hide();
-        return false;
-    }
-    return true;
-})()"""
+X11_SOCKETS = "/tmp/.X11-unix"
 
 DESKTOP_ENTRY = """[Desktop Entry]
 Type=Application
@@ -54,6 +45,33 @@ Exec={exe}
 Icon=velkin
 Terminal=false
 """
+
+
+def shell_version():
+    """GNOME Shell's major version."""
+    out = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True).stdout
+    found = re.search(r"(\d+)\.", out)
+    if not found:
+        raise Failure(f"gnome-shell --version said {out!r}")
+    return int(found.group(1))
+
+
+def install_test_extension(home):
+    """The test extension in the form this shell loads: a script before
+    GNOME Shell 45, a module from 45 on."""
+    version = shell_version()
+    source = os.path.join(HERE, "gnome-test-extension")
+    folder = os.path.join(home, ".local", "share", "gnome-shell", "extensions", TEST_EXTENSION)
+    os.makedirs(folder)
+    with open(os.path.join(source, "metadata.json")) as f:
+        metadata = json.load(f)
+    metadata["shell-version"] = [str(version)]
+    with open(os.path.join(folder, "metadata.json"), "w") as f:
+        json.dump(metadata, f)
+    with open(os.path.join(folder, "extension.js"), "w") as out:
+        for part in ("legacy.js" if version < 45 else "module.js", "api.js"):
+            with open(os.path.join(source, part)) as f:
+                out.write(f.read())
 
 
 class GnomeDesktop(sessions.Desktop):
@@ -71,9 +89,7 @@ class GnomeDesktop(sessions.Desktop):
             raise
 
     def _start(self, exe, xwayland):
-        extensions = os.path.join(self.home, ".local", "share", "gnome-shell", "extensions")
-        shutil.copytree(os.path.join(HERE, "gnome-test-extension"),
-                        os.path.join(extensions, TEST_EXTENSION))
+        install_test_extension(self.home)
         # The entry the shell matches the program's windows to.
         applications = os.path.join(self.home, ".local", "share", "applications")
         os.makedirs(applications)
@@ -85,6 +101,15 @@ class GnomeDesktop(sessions.Desktop):
         self.start_bus()
         self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
                         GSETTINGS_BACKEND="memory")
+        if xwayland and not os.path.isdir(X11_SOCKETS):
+            # The shell since 44 or so starts no XWayland without it, and
+            # makes it no more; a booted system has it from systemd-tmpfiles
+            # (x11.conf), a fresh root does not.
+            try:
+                os.mkdir(X11_SOCKETS)
+                os.chmod(X11_SOCKETS, 0o1777)
+            except FileExistsError:  # an X server of another test made it
+                pass
         self.spawn("shell", ["gnome-shell", "--headless", "--wayland", "--virtual-monitor",
                              "1280x800"] + ([] if xwayland else ["--no-x11"]))
         self.env["WAYLAND_DISPLAY"] = "wayland-0"
@@ -92,11 +117,10 @@ class GnomeDesktop(sessions.Desktop):
         poll("the shell on the bus", lambda: self._bus.name_has_owner(SHELL), timeout=20)
         self.enable_extension(TEST_EXTENSION)
         # The shell may show its overview again when its start-up ends.
-        poll("the shell started and out of its overview", lambda: self.eval(LEAVE_OVERVIEW),
-             timeout=10, step=0.2)
+        poll("the shell started and out of its overview",
+             lambda: self.test_api("leaveOverview"), timeout=30, step=0.2)
         if xwayland:
-            # What X clients of this session need, as the shell has it.
-            self.xwayland = {name: self.eval(f"imports.gi.GLib.getenv('{name}')") or ""
+            self.xwayland = {name: self.test_api("getenv", name) or ""
                              for name in ("DISPLAY", "XAUTHORITY")}
 
     # --- asking the shell --------------------------------------------------

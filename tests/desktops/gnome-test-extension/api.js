@@ -1,11 +1,11 @@
-// Test only. The headless shell starts in the overview, where no window has
-// the keyboard; this leaves it. It also turns on the shell's unsafe mode, so
-// that the tests may call Eval, and gives them global.velkinTest: the windows
-// as the shell sees them, and a keyboard and a pointer of their own.
-/* exported init enable disable */
-const { Clutter, GLib, Meta, Shell } = imports.gi;
-const Main = imports.ui.main;
-
+// Test only, shared by both entry forms (legacy.js for GNOME Shell 43 and
+// 44, module.js for 45 and later, each put in front of this file as the
+// extension's extension.js): the names Clutter, GLib, Meta, Shell and Main
+// come from the entry. The headless shell starts in the overview, where no
+// window has the keyboard; start() leaves it. It also turns on the shell's
+// unsafe mode, so that the tests may call Eval and the shell's Screenshot
+// and Introspect, and gives them global.velkinTest: the windows as the shell
+// sees them, and a keyboard and a pointer of their own.
 let keyboard = null;
 let pointer = null;
 
@@ -18,6 +18,21 @@ function find(id) {
 }
 
 const api = {
+    // True once the shell has started and is out of its overview, which it
+    // may show again at the end of its start-up.
+    leaveOverview() {
+        if (Main.layoutManager._startingUp)
+            return false;
+        if (Main.overview.visible || Main.overview.animationInProgress) {
+            Main.overview.hide();
+            return false;
+        }
+        return true;
+    },
+    // What X clients of this session need, as the shell has it.
+    getenv(name) {
+        return GLib.getenv(name);
+    },
     // Every window, bottom of the stack first.
     windows() {
         const tracker = Shell.WindowTracker.get_default();
@@ -34,6 +49,9 @@ const api = {
                 x11: w.get_client_type() === Meta.WindowClientType.X11,
                 transient: w.get_transient_for() ? w.get_transient_for().get_id() : null,
                 rect: [r.x, r.y, r.width, r.height],
+                // What the shell's own ways to maximise ask (a double-click
+                // on a title it draws, Super+Up, the window menu).
+                maximisable: w.can_maximize(), maximised: Boolean(w.get_maximized()),
             };
         });
     },
@@ -88,9 +106,7 @@ const api = {
     },
 };
 
-function init() {}
-
-function enable() {
+function start() {
     global.context.unsafe_mode = true;
     // Made now: the first event of a device made on the spot was lost.
     const seat = Clutter.get_default_backend().get_default_seat();
@@ -102,7 +118,7 @@ function enable() {
     Main.overview.hide();
 }
 
-function disable() {
+function stop() {
     delete global.velkinTest;
     keyboard = pointer = null;
 }
