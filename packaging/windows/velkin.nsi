@@ -2,7 +2,7 @@
 ; install folder (by default under the user's local application data), the
 ; user's Start menu and the user's registry hive; the uninstaller takes all of
 ; that away again and leaves the program's own settings.
-;   makensis -DVERSION=1.0.0.2 -DSTAGE=folder -DICON=velkin.ico -DOUT_FILE=setup.exe velkin.nsi
+;   makensis -DVERSION=1.0.0.3 -DSTAGE=folder -DICON=velkin.ico -DOUT_FILE=setup.exe velkin.nsi
 ; Silent install: setup.exe /S, with /AUTOSTART to start Velkin at logon.
 
 !ifndef VERSION | STAGE | ICON | OUT_FILE

@@ -210,13 +210,13 @@ TEST(Resources, VersionRecord) {
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1));
-    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(2, 0));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(3, 0));
     EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 1));
-    EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(2, 0));
+    EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(3, 0));
 
     const std::pair<const char*, const char*> fields[] = {
-        {"FileVersion", "1.0.0.2"},
-        {"ProductVersion", "1.0.0.2"},
+        {"FileVersion", "1.0.0.3"},
+        {"ProductVersion", "1.0.0.3"},
         {"FileDescription", "Velkin Program"},
         {"InternalName", "Velkin.exe"},
         {"OriginalFilename", "Velkin.exe"},
