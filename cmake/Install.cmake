@@ -42,22 +42,8 @@ install(FILES ${_out}/velkin DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${_pkg}/velkin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-set(VELKIN_METAINFO_WEB "")
-if(_homepage)
-  set(VELKIN_METAINFO_WEB "  <url type=\"homepage\">${_homepage}</url>
-  <screenshots>
-    <screenshot type=\"default\">
-      <caption>The countdown dialog</caption>
-      <image>${_homepage}/screenshots/dialog.png</image>
-    </screenshot>
-    <screenshot>
-      <caption>The menu of the notification-area icon</caption>
-      <image>${_homepage}/screenshots/tray-menu.png</image>
-    </screenshot>
-  </screenshots>
-")
-endif()
-configure_file(${_pkg}/velkin.metainfo.xml.in ${_out}/com.tandrel.velkin.metainfo.xml @ONLY)
+include(${_pkg}/metainfo.cmake)
+velkin_write_metainfo("${_homepage}" ${PROJECT_VERSION} ${_out}/com.tandrel.velkin.metainfo.xml)
 install(FILES ${_out}/com.tandrel.velkin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/velkin.svg
@@ -137,13 +123,18 @@ set(CPACK_COMPONENTS_ALL Unspecified autostart)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME velkin)
 set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # The libraries come from dpkg-shlibdeps (the X11 platform plugin is part
-# of libqt6gui6), but for libcanberra, which the program opens on its first sound.
-set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_DEPENDS "libcanberra0")
+# of libqt6gui6) when cpack runs, with libcanberra, which the program opens
+# on its first sound; one package for Debian 12 and 13 (depends.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${_out}/cpack-depends.cmake)
+file(GENERATE OUTPUT ${_out}/cpack-depends.cmake CONTENT "\
+set(VELKIN_DEB_PROGRAM \"$<TARGET_FILE:Velkin>\")
+set(VELKIN_DEB_WORK_DIR \"${_out}/shlibdeps\")
+include(\"${_pkg}/debian/depends.cmake\")
+")
 # The program runs without them, but plays sounds late or not at all.
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS "libcanberra-pulse, sound-theme-freedesktop")
 

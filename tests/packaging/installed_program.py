@@ -58,14 +58,27 @@ def build_packages(build_dir, out):
     return debs
 
 
+def installed_or_provided(name):
+    listed = run("dpkg-query", "-W", "-f=${Package} ${Status} ${Provides}\n", check=False)
+    for line in listed.splitlines():
+        package, rest = line.split(" ", 1)
+        if "ok installed" in rest and (package.split(":")[0] == name or
+                                       re.search(rf"(^|[ ,]){re.escape(name)}( |,|$)", rest)):
+            return True
+    return False
+
+
 def check_fields(debs):
     depends = run("dpkg-deb", "-f", debs["velkin"], "Depends")
     for lib in ("libqt6widgets6", "libcanberra0", "libc6"):
         if lib not in depends:
             raise Failure(f"velkin does not depend on {lib}: {depends}")
-    # Every dependency must name a package that exists (they are installed here).
-    for name in re.findall(r"(?:^|,)\s*([a-z0-9][a-z0-9+.-]+)", depends):
-        run("dpkg-query", "-W", name)
+    # Every dependency must be met by a package installed here: one of its
+    # alternatives, by name or by what a package provides.
+    for group in depends.split(","):
+        names = [alt.split()[0] for alt in group.split("|")]
+        if not any(installed_or_provided(name) for name in names):
+            raise Failure(f"nothing installed here meets {group.strip()!r}")
     recommends = run("dpkg-deb", "-f", debs["velkin"], "Recommends")
     if "libcanberra-pulse" not in recommends or "sound-theme-freedesktop" not in recommends:
         raise Failure(f"velkin recommends: {recommends}")
