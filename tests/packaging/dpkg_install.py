@@ -2,15 +2,17 @@
 """Installs the .deb packages of this build tree on this machine with dpkg,
 as a user would, and takes them off again:
 
-  1. the previous build (the same packages, one version lower) is installed
-     and run once from PATH, saving a profile;
+  1. the previous release's packages (built from its commit by
+     build-previous-debs.sh; where it cannot be built here, this build's
+     packages one version lower) are installed and run once from PATH,
+     saving a profile;
   2. this build is installed over it: the profile is still there, and the
      menu entry's command starts the program, which reads it back;
   3. the autostart entry's command starts the program with only its icon;
   4. the packages are removed and purged: no file or folder they brought is
      left, and the user's profile stays.
 
-  dpkg_install.py BUILD_DIR
+  dpkg_install.py BUILD_DIR PREVIOUS_DEBS_DIR
 
 Needs root and a DISPLAY with a tray host; exits 77 (skipped) without them,
 and when a velkin package is installed already (it is not ours to remove).
@@ -135,16 +137,33 @@ def check_installed(version):
             raise Failure("the manual page is not compressed")
 
 
-def scenario(debs, work):
+def previous_release(folder, debs, work):
+    """The previous release's packages by name, and their version."""
+    found = {run("dpkg-deb", "-f", os.path.join(folder, f), "Package").strip(): os.path.join(folder, f)
+             for f in sorted(os.listdir(folder)) if f.endswith(".deb")} if os.path.isdir(folder) else {}
+    if set(found) == set(debs):
+        version = run("dpkg-deb", "-f", found["velkin"], "Version").strip()
+        print(f"the previous release: {version}, built from its commit")
+        return found, version
+    why = os.path.join(folder, "why")
+    print("the previous release could not be built here:",
+          open(why).read().strip() if os.path.exists(why) else f"no packages in {folder}")
+    print("  the upgrade starts from this build's packages one version lower")
+    return {name: older_copy(deb, "1.0.0.0", work) for name, deb in debs.items()}, "1.0.0.0"
+
+
+def scenario(debs, previous, work):
     version = run("dpkg-deb", "-f", debs["velkin"], "Version").strip()
-    old = {name: older_copy(deb, "1.0.0.0", work) for name, deb in debs.items()}
+    old, old_version = previous_release(previous, debs, work)
+    if subprocess.run(["dpkg", "--compare-versions", old_version, "lt", version]).returncode != 0:
+        raise Failure(f"the previous release {old_version} is not older than {version}: dpkg would not upgrade")
     before = {p for p in ("/usr/lib/velkin", "/usr/share/doc/velkin", "/usr/share/doc/velkin-autostart")
               if os.path.exists(p)}
     if before:
         raise Failure(f"left from an earlier install: {sorted(before)}")
 
     dpkg("-i", old["velkin"], old["velkin-autostart"])
-    check_installed("1.0.0.0")
+    check_installed(old_version)
     home = Home()
     try:
         with open(home.profile, "w", encoding="utf-8") as f:
@@ -154,7 +173,7 @@ def scenario(debs, work):
         for line in PROFILE_LINES[1:]:
             if line not in saved.splitlines():
                 raise Failure(f"the previous build did not keep {line!r}:\n{saved}")
-        print("previous build installed and run from PATH; it saved the profile")
+        print(f"{old_version} installed and run from PATH; it saved the profile")
 
         dpkg("-i", debs["velkin"], debs["velkin-autostart"])
         check_installed(version)
@@ -213,7 +232,7 @@ def main():
         return SKIP
     work = tempfile.mkdtemp(prefix="velkin-dpkg-")
     try:
-        scenario(build_packages(sys.argv[1], os.path.join(work, "debs")), work)
+        scenario(build_packages(sys.argv[1], os.path.join(work, "debs")), sys.argv[2], work)
     except Failure as e:
         print("FAIL:", e)
         return 1
