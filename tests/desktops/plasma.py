@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Velkin on KDE Plasma 5, the desktop started here and thrown away
+"""Velkin on KDE Plasma 5.27 or 6, the desktop started here and thrown away
 afterwards: plasmashell's panel (system tray, task manager, clock) with
-kded5's status-notifier watcher, on X11 under kwin_x11 and on Wayland under
+kded's status-notifier watcher, on X11 under kwin_x11 and on Wayland under
 kwin_wayland's virtual output. Each scenario starts plasmashell once and
 runs its checks in it.
 
@@ -47,7 +47,11 @@ DESKTOP_ENTRY = os.path.join(HERE, "..", "..", "packaging", "velkin.desktop")
 # unmatched window's class up in the icon theme.
 PROBE_ICON = "velkin-test-probe"
 PROBE_COLOUR = "#ff00ff"
-TOOLS = ["plasmashell", "kded5", "kwin_x11", "kwin_wayland", "kbuildsycoca5", "Xvfb",
+# Plasma 6 where its kded is installed, else Plasma 5: their daemon, cache
+# builder and session version.
+PLASMA = 6 if shutil.which("kded6") else 5
+KDED, SYCOCA = f"kded{PLASMA}", f"kbuildsycoca{PLASMA}"
+TOOLS = ["plasmashell", KDED, "kwin_x11", "kwin_wayland", SYCOCA, "Xvfb",
          "dbus-daemon", "dbus-update-activation-environment", "xdotool", "xprop", "xwininfo",
          "import", "convert"]
 A11Y_BUS = "/usr/libexec/at-spi-bus-launcher"
@@ -76,10 +80,15 @@ class PlasmaDesktop(sessions.Desktop):
 
     def _start(self):
         wayland = self.wayland
-        self.env.update(KDE_FULL_SESSION="true", KDE_SESSION_VERSION="5",
+        self.env.update(KDE_FULL_SESSION="true", KDE_SESSION_VERSION=str(PLASMA),
                         XDG_CURRENT_DESKTOP="KDE",
                         XDG_SESSION_TYPE="wayland" if wayland else "x11",
                         XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
+        if PLASMA == 6:
+            # As startplasma sets it: Plasma 6's menu of applications is
+            # plasma-applications.menu, and without it the services' cache
+            # holds no application, so no window is matched to its entry.
+            self.env["XDG_MENU_PREFIX"] = "plasma-"
         # The login manager's and the disks' services are asked for on the
         # system bus: a private one keeps them from waiting.
         self.start_system_bus()
@@ -89,10 +98,10 @@ class PlasmaDesktop(sessions.Desktop):
         else:
             self._start_x11()
         self._install_desktop_entry()
-        subprocess.run(["kbuildsycoca5"], env=self.env, capture_output=True)
+        subprocess.run([SYCOCA], env=self.env, capture_output=True)
         self.spawn("a11y", [A11Y_BUS, "--launch-immediately"])
         self.bus_client = Bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
-        self.spawn("kded", ["kded5"])
+        self.spawn("kded", [KDED])
         self.start_shell()
 
     def _start_x11(self):
@@ -199,39 +208,53 @@ class PlasmaDesktop(sessions.Desktop):
 
 # --- at-spi, in a process of its own (pyatspi keeps its bus for good) ---------
 
-def dump_panel():
-    import pyatspi
-    found = []
+def panel_buttons(pyatspi):
+    """plasmashell's push buttons, a window's own and those one level down
+    (Plasma 6 puts the tray's icons in a container of their own)."""
     for app in pyatspi.Registry.getDesktop(0):
         if app is None or app.name != "plasmashell":
             continue
         for window in app:
             for node in window:
-                if node is None or node.getRoleName() != "push button":
+                if node is None:
                     continue
-                try:
-                    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                except NotImplementedError:
-                    continue
-                found.append({"name": node.name, "description": node.description,
-                              "x": box.x, "y": box.y, "w": box.width, "h": box.height})
+                for n in [node] + [child for child in node if child is not None]:
+                    if n.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                        yield n
+
+
+def dump_panel():
+    import pyatspi
+    found = []
+    for node in panel_buttons(pyatspi):
+        try:
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        except NotImplementedError:
+            continue
+        found.append({"name": node.name, "description": node.description,
+                      "x": box.x, "y": box.y, "w": box.width, "h": box.height})
     print(json.dumps(found))
 
 
 def press(name):
     import pyatspi
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != "plasmashell":
-            continue
-        for window in app:
-            for node in window:
-                if node is not None and node.getRoleName() == "push button" and node.name == name:
-                    node.queryAction().doAction(0)
-                    return
+    for node in panel_buttons(pyatspi):
+        if node.name == name:
+            node.queryAction().doAction(0)
+            return
     sys.exit(f"no button {name!r}")
 
 
 # --- what the user sees on the Wayland session: KWin's own view ----------------
+
+# KWin 6's names for the windows and the active one, and KWin 5's.
+KWIN_NAMES = """
+var six = workspace.windowList !== undefined;
+function windows() { return six ? workspace.windowList() : workspace.clientList(); }
+function activeWindow() { return six ? workspace.activeWindow : workspace.activeClient; }
+function activate(c) { if (six) workspace.activeWindow = c; else workspace.activeClient = c; }
+"""
+
 
 class KWinScreen:
     """Windows as KWin lists them, through its scripting interface; their
@@ -246,7 +269,7 @@ class KWinScreen:
         mark = f"VELKIN-{os.getpid()}-{self.count}"
         path = os.path.join(self.desk.work, f"kwin-{self.count}.js")
         with open(path, "w") as f:
-            f.write(body.replace("MARK", mark))
+            f.write(KWIN_NAMES + body.replace("MARK", mark))
         name = f"velkin{self.count}"
         env = self.desk.env
         call = ["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting"]
@@ -273,12 +296,12 @@ class KWinScreen:
     def windows(self):
         out = self._script("""
 var found = [];
-var all = workspace.clientList();
+var all = windows();
 for (var i = 0; i < all.length; i++) {
     var c = all[i];
     var g = c.frameGeometry;
     found.push({id: String(c.internalId), caption: c.caption, pid: c.pid,
-                desktopFileName: c.desktopFileName, active: c === workspace.activeClient,
+                desktopFileName: c.desktopFileName, active: c === activeWindow(),
                 minimized: c.minimized, x: g.x, y: g.y, w: g.width, h: g.height});
 }
 print("MARK " + JSON.stringify(found));
@@ -294,13 +317,15 @@ print("MARK " + JSON.stringify(found));
                                     for w in self.windows())
 
     def on_top(self, window):
-        """Above every other window but Plasma's own, in KWin's stacking order."""
+        """Above every other program's window and dialog, in KWin's stacking
+        order: Plasma's panel and desktop are neither (on Plasma 6's Wayland
+        they carry no class to tell them by)."""
         out = self._script("""
 var top = null;
-var all = workspace.clientList();
+var all = windows();
 for (var i = 0; i < all.length; i++) {
     var c = all[i];
-    if (!c.minimized && c.resourceClass != "org.kde.plasmashell" &&
+    if (!c.minimized && (c.normalWindow || c.dialog) &&
             (top === null || c.stackingOrder > top.stackingOrder))
         top = c;
 }
@@ -310,9 +335,9 @@ print("MARK " + (top === null ? "-" : String(top.internalId)));
 
     def _activate(self, window):
         self._script("""
-var all = workspace.clientList();
+var all = windows();
 for (var i = 0; i < all.length; i++)
-    if (String(all[i].internalId) == "%s") workspace.activeClient = all[i];
+    if (String(all[i].internalId) == "%s") activate(all[i]);
 print("MARK");
 """ % window["id"])
 
@@ -332,7 +357,7 @@ print("MARK");
 
     def close(self, window):
         self._script("""
-var all = workspace.clientList();
+var all = windows();
 for (var i = 0; i < all.length; i++)
     if (String(all[i].internalId) == "%s") all[i].closeWindow();
 print("MARK");
