@@ -31,7 +31,8 @@ file(MAKE_DIRECTORY ${_out})
 # multiarch LIBDIR: stored profiles name /usr/lib/velkin/alarm.wav.
 set(VELKIN_PROGRAM_DIR lib/velkin)
 install(TARGETS Velkin RUNTIME DESTINATION ${VELKIN_PROGRAM_DIR})
-install(FILES $<TARGET_FILE_DIR:Velkin>/alarm.wav DESTINATION ${VELKIN_PROGRAM_DIR})
+install(FILES $<TARGET_FILE_DIR:Velkin>/alarm.wav $<TARGET_FILE_DIR:Velkin>/Velkin.html
+        DESTINATION ${VELKIN_PROGRAM_DIR})
 
 # The velkin command: a relative link, so the package can be unpacked
 # anywhere. The program takes its name from the link's target, so the
@@ -55,12 +56,13 @@ foreach(_size 16 24 32 48 64 128 256)
           RENAME velkin.png)
 endforeach()
 
-# Manual pages are shipped compressed.
+# The manual page, made from the user guide's parts, is shipped compressed.
+include(${PROJECT_SOURCE_DIR}/cmake/Guide.cmake)
+velkin_manual_page(${_out}/man)
 add_custom_command(
   OUTPUT ${_out}/velkin.1.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${_pkg}/velkin.1 ${_out}/velkin.1
-  COMMAND gzip -9nf ${_out}/velkin.1
-  DEPENDS ${_pkg}/velkin.1
+  COMMAND gzip -9nc ${VELKIN_MAN_PAGE} > ${_out}/velkin.1.gz
+  DEPENDS ${VELKIN_MAN_PAGE}
   COMMENT "Compressing the manual page"
   VERBATIM)
 add_custom_target(velkin_man_page ALL DEPENDS ${_out}/velkin.1.gz)

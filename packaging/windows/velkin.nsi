@@ -53,6 +53,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Velkin developers, MIT 
 !macro Files un
   !insertmacro ${un}File Velkin.exe
   !insertmacro ${un}File alarm.wav
+  !insertmacro ${un}File Velkin.html
   !insertmacro ${un}File README.txt
   !insertmacro ${un}File LICENSE.txt
   !insertmacro ${un}File THIRD-PARTY-NOTICES.txt
@@ -90,7 +91,7 @@ Section /o "Start at logon" SecAutostart
   WriteRegStr HKCU "${RUN_KEY}" "Velkin" '"$INSTDIR\Velkin.exe" /m'
 SectionEnd
 
-LangString DESC_Program ${LANG_ENGLISH} "The program, its default sound and a Start menu shortcut."
+LangString DESC_Program ${LANG_ENGLISH} "The program, its default sound, its user guide and a Start menu shortcut."
 LangString DESC_Autostart ${LANG_ENGLISH} "Start Velkin at logon with only its icon in the notification area."
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} $(DESC_Program)

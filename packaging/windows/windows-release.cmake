@@ -1,5 +1,6 @@
 # What the Windows program ships as: a zip to unpack anywhere and a per-user
-# installer, both from one staged folder: Velkin.exe, alarm.wav, the README,
+# installer, both from one staged folder: Velkin.exe, alarm.wav, the user
+# guide (Velkin.html, which F1 opens), the README,
 # the licence and the notices of the runtime linked into Velkin.exe. Text
 # files get CR LF line ends for Notepad on older Windows. Included by the
 # Windows tests (which use VELKIN_WINDOWS_ZIP and VELKIN_WINDOWS_INSTALLER)
@@ -19,11 +20,12 @@ add_custom_command(
   OUTPUT ${_stage}/Velkin.exe
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_stage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_stage}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Velkin> ${_program}/alarm.wav ${_stage}/
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Velkin> ${_program}/alarm.wav ${_program}/Velkin.html
+          ${_stage}/
   COMMAND sed "s/$/\\r/" ${_out}/README.txt > ${_stage}/README.txt
   COMMAND sed "s/$/\\r/" ${PROJECT_SOURCE_DIR}/LICENSE > ${_stage}/LICENSE.txt
   COMMAND sed "s/$/\\r/" ${_win}/THIRD-PARTY-NOTICES.txt > ${_stage}/THIRD-PARTY-NOTICES.txt
-  DEPENDS Velkin velkin_win32_alarm ${_texts}
+  DEPENDS Velkin velkin_win32_alarm velkin_guide ${_program}/Velkin.html ${_texts}
   COMMENT "Staging the Windows release files"
   VERBATIM)
 

@@ -148,7 +148,11 @@ def ini_text(value):
 def finished_profile(**settings):
     """A profile whose running countdown passed its stop time a minute ago:
     the program finishes it one second after it starts."""
-    stop = datetime.datetime.now() - datetime.timedelta(minutes=1)
+    return running_profile(datetime.datetime.now() - datetime.timedelta(minutes=1), **settings)
+
+
+def running_profile(stop, **settings):
+    """A profile with a countdown running to the stop time."""
     lines = ["[StopDate]", "ButtonMode=2", "LoadDate=1", f"Hour={stop.hour}",
              f"Minute={stop.minute}", f"Second={stop.second}", f"Year={stop.year}",
              f"Month={stop.month}", f"Day={stop.day}", "", "[Settings]"]
@@ -421,6 +425,82 @@ def scenario_installed_name(exe):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def scenario_help_key(exe):
+    """F1 in a picker, in the date picker's calendar and in a field opens the
+    guide beside the program through the desktop's opener. Without the
+    guide, F1 shows a box captioned Velkin that names the file it looked
+    for, and the countdown goes on behind it: it finishes, and its run alert
+    opens its address, while the box is still open."""
+    work = tempfile.mkdtemp(prefix="velkin-help-")
+    link, _ = installed_layout(exe, work)
+    guide = os.path.join(work, "lib", "velkin", "Velkin.html")
+    shutil.copy2(os.path.join(os.path.dirname(os.path.abspath(exe)), "Velkin.html"), guide)
+    opener = RecordingOpener(work)
+
+    def key(window, *keys):
+        run("xdotool", "windowfocus", "--sync", str(window), check=True)
+        time.sleep(0.2)
+        run("xdotool", "key", *keys, check=True)
+
+    p = Program(link, env_extra=opener.env())
+    try:
+        dialog = poll("the dialog", lambda: p.viewable("Varez Velkin"))
+        time.sleep(0.3)
+        width, height = geometry(dialog)[2:]
+
+        def shown():
+            return [w for w in p.windows() if "IsViewable" in run("xwininfo", "-id", str(w))]
+
+        def open_calendar():
+            # A click on the date picker's arrow, at its place in dialog
+            # units (the dialog is 252 by 274 of them).
+            before = len(shown())
+            run("xdotool", "mousemove", "--window", str(dialog), str(width * 218 // 252),
+                str(height * 28 // 274), "click", "1", check=True)
+            poll("the calendar", lambda: len(shown()) > before, timeout=5)
+
+        def close_calendar_and_go_to_days():
+            key(dialog, "Escape")
+            time.sleep(0.3)
+            key(dialog, "Tab")
+
+        # The focus starts on the time picker.
+        steps = [("the time picker", lambda: None), ("the date's calendar", open_calendar),
+                 ("the days field", close_calendar_and_go_to_days)]
+        for n, (where, before) in enumerate(steps, start=1):
+            before()
+            time.sleep(0.4)
+            run("xdotool", "key", "F1", check=True)
+            calls = poll(f"the opener after F1 in {where}", lambda: len(opener.calls()) >= n and opener.calls())
+            if calls[-1] != ["file://" + urllib.parse.quote(guide)]:
+                raise Failure(f"F1 in {where} opened {calls[-1]!r}, not {guide}")
+    finally:
+        p.stop()
+
+    os.unlink(guide)
+    opener.clear()
+    finish = "https://example.com/finished"
+    stop = datetime.datetime.now() + datetime.timedelta(seconds=6)
+    p = Program(link, env_extra=opener.env(),
+                profile=running_profile(stop, Version="1.1", EnableSound=0, EnableLink=1, Run=finish))
+    try:
+        dialog = poll("the dialog", lambda: p.viewable("Varez Velkin"))
+        key(dialog, "F1")
+        box = poll("the missing guide's box", lambda: p.viewable("Velkin"), timeout=5)
+        screenshot("help-missing")
+        text = run("xdotool", "getwindowname", str(box)).strip()
+        if text != "Velkin":
+            raise Failure(f"the box is captioned {text!r}")
+        calls = poll("the finish behind the box", opener.calls, timeout=12)
+        if calls != [[finish]]:
+            raise Failure(f"the opener got {calls!r}; the guide must not be opened")
+        if not p.viewable("Velkin"):
+            raise Failure("the box closed by itself")
+    finally:
+        p.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 SCENARIOS = {
     "start-and-exit": scenario_start_and_exit,
     "minimized-start": scenario_minimized_start,
@@ -429,6 +509,7 @@ SCENARIOS = {
     "sound": scenario_sound,
     "open": scenario_open,
     "installed-name": scenario_installed_name,
+    "help-key": scenario_help_key,
 }
 
 

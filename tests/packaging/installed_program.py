@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Builds the .deb packages of this build tree with CPack, unpacks them into
 a scratch root and checks what a user would get: the package fields, the
-installed layout, and the installed `velkin` command, started on the test
-desktop with a home of its own, showing its dialog, docking its icon and
-ending through the tray menu's Exit with a profile named Velkin.conf.
+installed layout with the user guide, whose links and pictures resolve
+inside the package, and the installed `velkin` command, started on the
+test desktop with a home of its own, showing its dialog, opening the
+installed guide on F1 through the desktop's opener (a recorder here),
+docking its icon and ending through the tray menu's Exit with a profile
+named Velkin.conf.
 
   installed_program.py BUILD_DIR
 
@@ -16,7 +19,13 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
+from velkin_testing import RecordingOpener  # noqa: E402
+
+GUIDE_LINKS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                           "common", "guide_links.py")
 
 class Failure(Exception):
     pass
@@ -87,7 +96,7 @@ def check_fields(debs):
 
 
 def check_layout(root):
-    expected = ["usr/lib/velkin/Velkin", "usr/lib/velkin/alarm.wav",
+    expected = ["usr/lib/velkin/Velkin", "usr/lib/velkin/alarm.wav", "usr/lib/velkin/Velkin.html",
                 "usr/share/applications/velkin.desktop",
                 "usr/share/metainfo/com.tandrel.velkin.metainfo.xml",
                 "usr/share/man/man1/velkin.1.gz",
@@ -106,6 +115,7 @@ def check_layout(root):
         png = os.path.join(root, f"usr/share/icons/hicolor/{size}x{size}/apps/velkin.png")
         if f"{size} x {size}" not in run("file", png):
             raise Failure(f"{png} is not {size}x{size}")
+    run("/usr/bin/python3", GUIDE_LINKS, os.path.join(root, "usr/lib/velkin/Velkin.html"))
     entry = open(os.path.join(root, "etc/xdg/autostart/velkin.desktop")).read()
     if "\nExec=velkin /m\n" not in entry:
         raise Failure("the autostart entry does not start velkin /m")
@@ -156,10 +166,19 @@ def start_and_exit(root):
                XDG_RUNTIME_DIR=os.path.join(home, "run"))
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     env.pop("QT_QPA_PLATFORM", None)
+    opener = RecordingOpener(home)
+    env.update(opener.env())
     process = subprocess.Popen([os.path.join(root, "usr/bin/velkin")], env=env, cwd=home,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        poll("the dialog", lambda: visible_windows(process.pid, "^Varez Velkin$"))
+        dialog = poll("the dialog", lambda: visible_windows(process.pid, "^Varez Velkin$"))[0]
+        run("xdotool", "windowfocus", "--sync", str(dialog))
+        time.sleep(0.2)
+        run("xdotool", "key", "F1")
+        guide = "file://" + urllib.parse.quote(os.path.join(root, "usr/lib/velkin/Velkin.html"))
+        calls = poll("the guide opened on F1", opener.calls)
+        if calls != [[guide]]:
+            raise Failure(f"F1 opened {calls!r}, not {guide}")
         exit_through_tray_menu(process)
         # Started as "velkin", yet named after the executable it resolves to.
         profile = os.path.join(home, ".config", "Tandrel Software", "Velkin.conf")

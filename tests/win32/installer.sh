@@ -33,9 +33,10 @@ sleep 1
 
 echo "--- silent install with /AUTOSTART"
 run "$setup" /S /AUTOSTART || fail "the installer ended with $?"
-for f in Velkin.exe alarm.wav README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt Uninstall.exe; do
+for f in Velkin.exe alarm.wav Velkin.html README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt Uninstall.exe; do
   [ -f "$folder/$f" ] || fail "not installed: $f"
 done
+/usr/bin/python3 "$(dirname "$here")/common/guide_links.py" "$folder/Velkin.html" || fail "the guide's links or pictures do not resolve where it is installed"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
 ships_lean "$folder/Velkin.exe"
 run reg query "$uninstall_key" | tr -d '\r' >"$work/uninstall.txt"

@@ -87,6 +87,31 @@ int main(int argc, char** argv) {
         SendMessageA(item, BM_SETCHECK, std::atoi(argv[4]) ? BST_CHECKED : BST_UNCHECKED, 0);
         return 0;
     }
+    // key TITLE ID VK: the keyboard focus to the dialog's control, then the
+    // key pressed and let go there, as a user's keyboard would.
+    if (!std::strcmp(command, "key") && argc == 5) {
+        HWND w = FindWindowA(nullptr, arg);
+        HWND item = GetDlgItem(w, std::atoi(argv[3]));
+        if (!item) return 1;
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        const DWORD thread = GetWindowThreadProcessId(w, nullptr);
+        // Until the focus is there: a window just made the foreground one may
+        // still be taking its own focus back.
+        for (int i = 0; i < 50 && !(GetGUIThreadInfo(thread, &info) && info.hwndFocus == item);
+             ++i) {
+            SetForegroundWindow(w);
+            PostMessageA(w, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+            Sleep(50);
+        }
+        if (info.hwndFocus != item) return 1;
+        INPUT key[2] = {};
+        key[0].type = INPUT_KEYBOARD;
+        key[0].ki.wVk = static_cast<WORD>(std::atoi(argv[4]));
+        key[1] = key[0];
+        key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        return SendInput(2, key, sizeof(INPUT)) == 2 ? 0 : 1;
+    }
     if (!std::strcmp(command, "hidden")) {
         HWND w = FindWindowA(nullptr, arg);
         return w && !IsWindowVisible(w) ? 0 : 1;

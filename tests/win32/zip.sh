@@ -18,9 +18,10 @@ unpacked=$documents/$name
 rm -rf "$unpacked"
 mkdir -p "$documents"
 unzip -q "$zip" -d "$documents" || fail "cannot unpack $zip"
-for f in Velkin.exe alarm.wav README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+for f in Velkin.exe alarm.wav Velkin.html README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   [ -f "$unpacked/$f" ] || fail "not in the zip: $f"
 done
+/usr/bin/python3 "$(dirname "$here")/common/guide_links.py" "$unpacked/Velkin.html" || fail "the guide's links or pictures do not resolve in the zip"
 grep -q 'MIT License' "$unpacked/LICENSE.txt" || fail "LICENSE.txt holds no licence"
 ships_lean "$unpacked/Velkin.exe"
 

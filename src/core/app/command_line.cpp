@@ -56,7 +56,8 @@ std::string BuildHelpText(std::string_view productName, std::string_view version
     text += " Version ";
     text += version;
     text += "\"\r\n\r\n";
-    text += "/m \t Minimizes the program to the System Tray on startup.\r\n";
-    text += "/? \t Display the command line help dialog box (this dialog)";
+    text += kHelpLineMinimized;
+    text += "\r\n";
+    text += kHelpLineHelp;
     return text;
 }

@@ -30,5 +30,11 @@ inline constexpr std::string_view kSwitchMinimized = "/m";
 // "C:\Tools\Velkin.exe" or "/usr/lib/velkin/Velkin". Both separators count.
 std::string ApplicationNameFromPath(std::string_view executablePath);
 
+// The switches' lines of the "/?" box, also printed by "--help".
+inline constexpr std::string_view kHelpLineMinimized =
+    "/m \t Minimizes the program to the System Tray on startup.";
+inline constexpr std::string_view kHelpLineHelp =
+    "/? \t Display the command line help dialog box (this dialog)";
+
 // The text of the "/?" box, from the product name and version strings.
 std::string BuildHelpText(std::string_view productName, std::string_view version);

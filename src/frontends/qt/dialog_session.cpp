@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/help_file.h"
 #include "qt_text.h"
 #include "session_end_watch.h"
 
@@ -18,6 +19,7 @@ DialogSession::DialogSession(const AppInfo& app)
     });
     tray_.SetCommandCallback([this](int command) { dlg_.OnCommand(command); });
     tray_.SetAreaCallback([this] { dlg_.OnNotificationAreaChanged(); });
+    CallOnF1(window_, [this] { ShowHelp(app_.process.executablePath, help_, host_); });
 }
 
 DialogSession::~DialogSession() { Close(); }

@@ -4,6 +4,7 @@
 #include "countdown/system_clock.h"
 #include "countdown_window.h"
 #include "qt_dialog_host.h"
+#include "qt_help_viewer.h"
 #include "qt_profile.h"
 #include "qt_shell.h"
 #include "qt_sound.h"
@@ -40,6 +41,7 @@ private:
     QtProfile profile_;
     SystemClock clock_;
     QtShell shell_;
+    QtHelpViewer help_;
     QtSound sound_;
     QtTrayShell tray_;
     CCountdownDlg dlg_;

@@ -4,6 +4,7 @@
 
 #include "ansi_text.h"
 #include "app/command_line.h"
+#include "app/help_file.h"
 #include "registered_messages.h"
 #include "resource.h"
 
@@ -27,6 +28,7 @@ DialogSession::DialogSession(HINSTANCE instance, const std::string& registryRoot
       host_(ApplicationNameFromPath(process_.executablePath), icons_),
       profile_(registryRoot, ApplicationNameFromPath(process_.executablePath)),
       shell_([this] { return host_.Window(); }),
+      help_([this] { return host_.Window(); }),
       tray_(instance, icons_),
       dialog_(DialogPorts{host_, profile_, clock_, shell_, sound_, tray_, process_}) {}
 
@@ -100,6 +102,10 @@ INT_PTR DialogSession::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_COMMAND:
             return OnCommand(LOWORD(wParam), HIWORD(wParam));
+        case WM_HELP:
+            // F1 in any control: the window that has the focus passes it up.
+            ShowHelp(process_.executablePath, help_, host_);
+            return TRUE;
         case WM_QUERYENDSESSION:
             // Never in the way of a logout; the save waits for its end.
             return Result(TRUE);

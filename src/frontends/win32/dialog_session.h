@@ -9,6 +9,7 @@
 #include "win32_accessibility.h"
 #include "win32_alerts.h"
 #include "win32_dialog_host.h"
+#include "win32_help.h"
 #include "win32_profile.h"
 #include "win32_tray_shell.h"
 #include "windows_api.h"
@@ -49,6 +50,7 @@ private:
     Win32Profile profile_;
     SystemClock clock_;
     Win32Shell shell_;
+    Win32HelpViewer help_;
     Win32Sound sound_;
     Win32TrayShell tray_;
     CCountdownDlg dialog_;
