@@ -34,6 +34,10 @@ remove_install() {
 }
 trap 'cleanup_app; remove_install; rm -rf "$work"' EXIT
 remove_install
+# The per-user programs folder the installer puts Velkin's folder in is the
+# system's, shared with other programs: an uninstaller leaves it, so it is
+# there before the snapshot, as any earlier per-user install leaves it.
+mkdir -p "${folder%/*}"
 
 # The user's files before anything is installed (the temporary folders, where
 # the uninstaller runs from a copy of itself, aside).
