@@ -182,15 +182,24 @@ def application(program, timeout=10.0):
     return poll("the program on the accessibility bus", find, timeout=timeout)
 
 
-def window(app, name, role="dialog", timeout=10.0):
+def role(node):
+    """The node's role by the names of libatspi 2.46 (Debian 12): 2.56
+    (Debian 13) names the same push-button role "button"."""
+    pyatspi = atspi()
+    if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+        return "push button"
+    return node.getRoleName()
+
+
+def window(app, name, role_name="dialog", timeout=10.0):
     def find():
         for i in range(app.childCount):
             child = app.getChildAtIndex(i)
-            if child is not None and child.getRoleName() == role and child.name == name:
+            if child is not None and role(child) == role_name and child.name == name:
                 return child
         return None
 
-    return poll(f"the {role} {name!r}", find, timeout=timeout)
+    return poll(f"the {role_name} {name!r}", find, timeout=timeout)
 
 
 def children(node):
@@ -231,11 +240,11 @@ def labelled_by(node):
     return names
 
 
-def find(node, role, name):
+def find(node, role_name, name):
     for d in descendants(node):
-        if d.getRoleName() == role and d.name == name:
+        if role(d) == role_name and d.name == name:
             return d
-    raise Failure(f"no {role} named {name!r}; the tree has:\n" + dump(node))
+    raise Failure(f"no {role_name} named {name!r}; the tree has:\n" + dump(node))
 
 
 def focused(node):
@@ -248,7 +257,7 @@ def focused(node):
 def dump(node, depth=0):
     lines = []
     for child in children(node):
-        lines.append("  " * depth + f"{child.getRoleName()} {child.name!r} "
+        lines.append("  " * depth + f"{role(child)} {child.name!r} "
                      f"desc={child.description!r} labelled_by={labelled_by(child)}")
         lines.append(dump(child, depth + 1))
     return "\n".join(line for line in lines if line)

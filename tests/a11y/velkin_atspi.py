@@ -18,7 +18,8 @@ import re
 import time
 
 from a11y_desktop import (Buses, Failure, Program, application, atspi, children, descendants,
-                          docked_icon, dump, find, labelled_by, main, poll, run, states, window)
+                          docked_icon, dump, find, labelled_by, main, poll, role, run, states,
+                          window)
 
 # The names a sighted user reads beside each control, by role.
 EXPECTED = {
@@ -69,14 +70,14 @@ def listen(seconds, action=None):
 def check_names(dialog):
     by_role = {}
     for node in descendants(dialog):
-        if node.getRoleName() in EXPECTED and "showing" in states(node):
-            by_role.setdefault(node.getRoleName(), []).append(node.name)
-    for role, names in EXPECTED.items():
-        if sorted(by_role.get(role, [])) != sorted(names):
-            raise Failure(f"{role} nodes are named {by_role.get(role)}, not {names}")
+        if role(node) in EXPECTED and "showing" in states(node):
+            by_role.setdefault(role(node), []).append(node.name)
+    for role_name, names in EXPECTED.items():
+        if sorted(by_role.get(role_name, [])) != sorted(names):
+            raise Failure(f"{role_name} nodes are named {by_role.get(role_name)}, not {names}")
     for field, label in LABELS.items():
         node = next(n for n in descendants(dialog)
-                    if n.name == field and n.getRoleName() in ("spin button", "text"))
+                    if n.name == field and role(n) in ("spin button", "text"))
         if labelled_by(node) != [label]:
             raise Failure(f"{field} is labelled by {labelled_by(node)}, not {label!r}")
 
@@ -121,7 +122,7 @@ def check_tray(program, app):
 
     def tooltip():
         for child in children(app):
-            if child.getRoleName() == "tool tip":
+            if role(child) == "tool tip":
                 return child
         return None
 
@@ -134,7 +135,7 @@ def check_tray(program, app):
 
     def record(event):
         try:
-            if event.detail1 == 1 and event.source.getRoleName() == "menu item":
+            if event.detail1 == 1 and role(event.source) == "menu item":
                 menu = event.source.parent
                 focused.append((event.source.name, [c.name for c in children(menu)]))
         except Exception:

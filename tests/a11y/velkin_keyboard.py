@@ -20,7 +20,7 @@ import tempfile
 import time
 
 from a11y_desktop import (Buses, Failure, Program, application, descendants, dump, find,
-                          focused, main, poll, run, states, text_of, window)
+                          focused, main, poll, role, run, states, text_of, window)
 
 DIALOG = "Varez Velkin"
 
@@ -42,14 +42,14 @@ class Walk:
         self.app = application(program)
         self.dialog = window(self.app, DIALOG)
 
-    def control(self, role, name):
-        return find(self.dialog, role, name)
+    def control(self, role_name, name):
+        return find(self.dialog, role_name, name)
 
-    def expect_focus(self, role, name):
+    def expect_focus(self, role_name, name):
         def on_it():
             node = focused(self.dialog)
-            return node is not None and node.getRoleName() == role and node.name == name
-        poll(f"the focus on the {role} {name!r}", on_it, timeout=3)
+            return node is not None and role(node) == role_name and node.name == name
+        poll(f"the focus on the {role_name} {name!r}", on_it, timeout=3)
 
     def expect_text(self, field, wanted):
         node = self.control("text", field)
@@ -67,17 +67,17 @@ class Walk:
 
     def expect_button(self, name):
         poll(f"the start button to read {name!r}",
-             lambda: any(n.name == name and n.getRoleName() == "push button"
+             lambda: any(n.name == name and role(n) == "push button"
                          for n in descendants(self.dialog)), timeout=3)
 
-    def tab_to(self, role, name, limit=20):
+    def tab_to(self, role_name, name, limit=20):
         for _ in range(limit):
             node = focused(self.dialog)
-            if node is not None and node.getRoleName() == role and node.name == name:
+            if node is not None and role(node) == role_name and node.name == name:
                 return
             key("Tab")
             time.sleep(0.05)
-        raise Failure(f"Tab never reached the {role} {name!r}")
+        raise Failure(f"Tab never reached the {role_name} {name!r}")
 
     def refocus(self):
         """Without a window manager nobody gives the keyboard back to the
@@ -91,7 +91,7 @@ class Walk:
         def box():
             for i in range(self.app.childCount):
                 child = self.app.getChildAtIndex(i)
-                if child is not None and child.getRoleName() in ("dialog", "alert") and \
+                if child is not None and role(child) in ("dialog", "alert") and \
                         child.name != DIALOG and \
                         any(n.name == text for n in descendants(child)):
                     return child
@@ -107,7 +107,7 @@ class Walk:
         def chooser():
             for i in range(self.app.childCount):
                 child = self.app.getChildAtIndex(i)
-                if child is not None and child.getRoleName() == "dialog" and \
+                if child is not None and role(child) == "dialog" and \
                         child.name != DIALOG and "showing" in states(child):
                     return child
             return None
