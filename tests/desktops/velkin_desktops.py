@@ -563,8 +563,11 @@ def scenario_no_session_bus(exe, work):
 
 
 def scenario_watcher_without_host(exe, work):
-    """A status-notifier watcher with no host behind it counts as no tray;
-    an XEmbed tray beside it takes the icon."""
+    """A status-notifier watcher with no host behind it counts as no tray.
+    Beside it an XEmbed tray takes the icon where Qt docks by XEmbed; where Qt
+    puts the icon on the watcher all the same (Qt 6.8 does whenever a watcher
+    is there), nothing shows it, and the dialog stays within reach until a
+    host registers with that watcher."""
     desk = sessions.XDesktop(work)
     with desk:
         record = os.path.join(work, "items")
@@ -578,11 +581,24 @@ def scenario_watcher_without_host(exe, work):
             p = Program(desk, exe, ["/m"])
             try:
                 poll("the dialog despite /m: no host", lambda: screen.window(p), timeout=5)
-                # An XEmbed tray then takes the icon, the watcher notwithstanding.
                 desk.start_panel("trayer")
-                poll("the icon docked in trayer", lambda: docked_icon(desk, p), timeout=10)
+                where = poll("the icon docked in trayer or registered with the watcher",
+                             lambda: (docked_icon(desk, p) and "trayer") or
+                             (os.path.exists(record) and os.path.getsize(record) and "watcher"),
+                             timeout=10)
+                print("the icon went to the", where)
                 time.sleep(SETTLE)
-                screen.close(screen.window(p))
+                if where == "watcher":
+                    screen.close(screen.window(p))
+                    try:
+                        poll("the minimised dialog", lambda: screen.minimised(p), timeout=5)
+                    except Failure:
+                        raise Failure("the close box hid the dialog while its icon was on a "
+                                      "watcher with no host")
+                    screen.unminimise(screen.minimised(p))
+                    watcher.send_signal(signal.SIGUSR1)  # a host registers with the watcher
+                    time.sleep(SETTLE)
+                screen.close(poll("the dialog", lambda: screen.window(p), timeout=5))
                 wait_hidden(screen, p, "the close box to hide the dialog")
             finally:
                 p.stop()

@@ -2,10 +2,12 @@
 """A status-notifier host as small as a test needs: owns
 org.kde.StatusNotifierWatcher on the session bus, says a host is there, and
 writes each registered item's service name to FILE (one a line). With
---no-host it is a watcher that no host has registered with.
+--no-host it is a watcher that no host has registered with, until SIGUSR1
+registers one.
 
 Usage: fake_sni_watcher.py FILE [--no-host]
 """
+import signal
 import sys
 
 import dbus
@@ -59,6 +61,15 @@ class Watcher(dbus.service.Object):
     def StatusNotifierItemRegistered(self, service):
         pass
 
+    @dbus.service.signal(WATCHER)
+    def StatusNotifierHostRegistered(self):
+        pass
+
+    def host_arrives(self):
+        self.host = True
+        self.StatusNotifierHostRegistered()
+        return True
+
     @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
     def Get(self, interface, name):
         return self.GetAll(interface)[name]
@@ -79,6 +90,7 @@ def main():
     bus = dbus.SessionBus()
     watcher = Watcher(bus, sys.argv[1], host="--no-host" not in sys.argv[2:])
     name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, watcher.host_arrives)
     print("ready", flush=True)
     GLib.MainLoop().run()
     del watcher, name

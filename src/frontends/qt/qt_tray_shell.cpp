@@ -38,11 +38,8 @@ bool QtTrayShell::HasNotificationArea() const {
 
 void QtTrayShell::CreateHiddenWindow() {
     if (icon_) return;
-    // Qt puts the icon on a status-notifier host when one is registered and
-    // on an XEmbed tray otherwise; it asks once, when the first icon is made.
-    statusNotifier_ = watch_.StatusNotifierHost();
     icon_ = std::make_unique<QSystemTrayIcon>(picture_);
-    if (statusNotifier_) ExportMenu();
+    kindKnown_ = false;
     // Queued: the menu's own event loop runs after the tray's mouse event is done.
     connect(icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayShell::OnActivated,
             Qt::QueuedConnection);
@@ -74,6 +71,7 @@ void QtTrayShell::ExportMenu() {
 void QtTrayShell::DestroyHiddenWindow() {
     icon_.reset();
     exportedMenu_.reset();
+    statusNotifier_ = false;
 }
 
 bool QtTrayShell::NotifyIcon(TrayRequest request, const NotifyIconData& data) {
@@ -86,6 +84,17 @@ bool QtTrayShell::NotifyIcon(TrayRequest request, const NotifyIconData& data) {
     if (data.uFlags & NotifyIconData::kIcon) icon_->setIcon(picture_);
     if (data.uFlags & NotifyIconData::kTip) icon_->setToolTip(ToQString(data.szTip));
     icon_->show();
+    if (!kindKnown_) {
+        // Qt chooses the kind by rules of its own: Qt 6.4 wants a registered
+        // status-notifier host, Qt 6.8 any watcher, even one that no host
+        // shows. It tells only by what it did: an XEmbed icon is a window
+        // with a place from the moment it is shown, an item has none.
+        kindKnown_ = true;
+        statusNotifier_ = !icon_->geometry().isValid();
+        // Before a host can ask the new item for its menu: its questions
+        // wait for this event loop.
+        if (statusNotifier_) ExportMenu();
+    }
     return true;
 }
 

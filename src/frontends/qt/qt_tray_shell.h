@@ -14,10 +14,10 @@ class QMenu;
 class QWidget;
 
 // The notification area through QSystemTrayIcon: an XEmbed tray or a
-// status-notifier host, whichever is there when the icon is first added (Qt
-// chooses once). Qt docks the icon again by itself when that kind of tray
-// restarts. On a status-notifier host the menu is exported over D-Bus and
-// the host shows it; an XEmbed tray gets it as a popup at the pointer.
+// status-notifier host, whichever kind Qt chose when the icon was first
+// shown. Qt docks the icon again by itself when that kind of tray restarts.
+// On a status-notifier host the menu is exported over D-Bus and the host
+// shows it; an XEmbed tray gets it as a popup at the pointer.
 class QtTrayShell final : public QObject, public TrayShell {
     Q_OBJECT
 public:
@@ -60,6 +60,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> icon_;
     unsigned iconId_ = 0;
     bool statusNotifier_ = false;
+    bool kindKnown_ = false;
     Callback callback_;
     std::function<void(int)> commandCallback_;
     std::function<void()> areaCallback_;
