@@ -8,6 +8,7 @@ Needs DISPLAY (and, for sound, PULSE_SERVER and VELKIN_PULSE_SINK) from
 scripts/desktop-session.sh; exits 77 (skipped) when there is no display.
 Every run uses a home folder of its own, so scenarios can run side by side.
 """
+import array
 import datetime
 import json
 import os
@@ -273,30 +274,47 @@ def scenario_tray_restart(exe):
         p.stop()
 
 
-def record_while(action, seconds_after=2.5):
-    """Records the null sink's monitor around an action; the peak amplitude."""
+def record_while(action, seconds_after=2.5, heard=0.05):
+    """Records the null sink's monitor around an action; the peak amplitude
+    (0 to 1), once it reaches `heard` or `seconds_after` past the action. A
+    busy machine may take seconds to start the program and its sound."""
     sink = os.environ.get("VELKIN_PULSE_SINK")
     if not os.environ.get("PULSE_SERVER") or not sink:
         print("no private sound server (PULSE_SERVER, VELKIN_PULSE_SINK)")
         sys.exit(SKIP)
-    raw = tempfile.NamedTemporaryFile(suffix=".raw", delete=False)
     recorder = subprocess.Popen(["parec", f"--device={sink}.monitor", "--format=s16le",
-                                 "--rate=48000", "--channels=2"], stdout=raw)
+                                 "--rate=48000", "--channels=2"], stdout=subprocess.PIPE)
+    os.set_blocking(recorder.stdout.fileno(), False)
+    samples = array.array("h")
+    pending = b""
+    peak = 0
+
+    def take():
+        nonlocal pending, peak
+        chunk = recorder.stdout.read()
+        if not chunk:
+            return
+        pending += chunk
+        whole = len(pending) // 2 * 2
+        samples.frombytes(pending[:whole])
+        pending = pending[whole:]
+        if samples:
+            peak = max(peak, max(samples), -min(samples))
+        del samples[:]
+
+    def read_until(deadline):
+        while time.monotonic() < deadline and peak / 32768 < heard:
+            time.sleep(0.1)
+            take()
+
     try:
-        time.sleep(1.5)  # the idle monitor loses the first moments
+        read_until(time.monotonic() + 1.5)  # the idle monitor loses the first moments
         action()
-        time.sleep(seconds_after)
+        read_until(time.monotonic() + seconds_after)
     finally:
         recorder.terminate()
         recorder.wait()
-        raw.close()
-    stat = subprocess.run(["sox", "-t", "raw", "-r", "48000", "-e", "signed", "-b", "16",
-                           "-c", "2", raw.name, "-n", "stat"], capture_output=True, text=True)
-    os.unlink(raw.name)
-    peak = re.search(r"Maximum amplitude:\s+([\d.]+)", stat.stderr)
-    if not peak:
-        raise Failure("sox could not read the recording: " + stat.stderr)
-    return float(peak.group(1))
+    return min(peak, 32767) / 32768
 
 
 def scenario_sound(exe, name):
@@ -325,9 +343,8 @@ def scenario_sound(exe, name):
         programs.append(Program(exe, ["/m"], profile=finished_profile(**settings)))
 
     try:
-        # A share that does not answer is given up on after 2 s; on a busy
-        # machine the start and the theme's sound may take as long again.
-        peak = record_while(start, seconds_after=8.0 if dead else 3.0)
+        # A share that does not answer is given up on after 2 s.
+        peak = record_while(start, seconds_after=12.0 if dead else 10.0)
         print(f"peak amplitude {peak}")
         if peak < 0.05:
             raise Failure(f"the finish was silent (peak {peak})")
