@@ -238,6 +238,12 @@ WAYBAR = """{"layer": "top", "position": "top", "height": 30,
 
 class SwayDesktop(Desktop):
     def __init__(self, work):
+        # wlroots hands keymaps and screen copies to its clients in shared
+        # memory files there: without it Qt loses its connection at the first
+        # key and grim copies nothing.
+        if not os.access("/dev/shm", os.W_OK | os.X_OK):
+            raise Failure("/dev/shm is not writable here: the system (or root) lacks its "
+                          "tmpfs (mode 1777), which sway's clients need")
         super().__init__(work)
         self.start_bus()
         config = os.path.join(work, "sway.conf")
