@@ -237,7 +237,7 @@ WAYBAR = """{"layer": "top", "position": "top", "height": 30,
 
 
 class SwayDesktop(Desktop):
-    def __init__(self, work):
+    def __init__(self, work, extra_config=""):
         # wlroots hands keymaps and screen copies to its clients in shared
         # memory files there: without it Qt loses its connection at the first
         # key and grim copies nothing.
@@ -249,7 +249,7 @@ class SwayDesktop(Desktop):
         config = os.path.join(work, "sway.conf")
         with open(config, "w") as f:
             f.write("output HEADLESS-1 resolution 1280x800\n"
-                    "xwayland enable\n")
+                    "xwayland enable\n" + extra_config)
         with open(os.path.join(work, "waybar.json"), "w") as f:
             f.write(WAYBAR)
         sway_env = dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",

@@ -267,12 +267,14 @@ def start_other_window(desktop, env_extra=None):
 
 
 def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, shot=None,
-                         put_away=None):
+                         put_away=None, focus_refused=False):
     """The user closes the dialog (hidden with a tray, minimised without),
     or puts it away with `put_away`, and goes on typing in another
     program's window; the countdown finishes: its message box is above
     every other window and has the keyboard focus, so the Enter meant for
-    the other window dismisses it instead."""
+    the other window dismisses it instead. Where the compositor is told to
+    refuse it the focus (`focus_refused`), the box is above the others and
+    marked as wanting attention instead, where the program's Qt can say so."""
     other = start_other_window(desktop, other_env)
     p = Program(desktop, exe, env_extra=env_extra,
                 profile=profile_text(stop_in=6, message="Tea is ready"))
@@ -289,20 +291,23 @@ def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, s
             box = poll("the message box", lambda: screen.window(p, "Velkin"), timeout=10)
         except Failure:
             raise Failure("the finish's message box did not show")
-        # The window manager's answer to a new window may take a moment.
-        try:
-            poll("the message box on top with the focus",
-                 lambda: screen.on_top(screen.window(p, "Velkin")) and
-                 screen.focused(screen.window(p, "Velkin")), timeout=2)
-        except Failure:
-            time.sleep(0.5)  # past the program's own mark, where it is refused the focus
-            box = screen.window(p, "Velkin")
-            marked = ""
-            if hasattr(screen, "demands_attention"):
-                marked = "; it " + ("demands" if screen.demands_attention(box) else
-                                    "does not demand") + " attention"
-            raise Failure(f"the finish's message box is {'' if screen.on_top(box) else 'not '}"
-                          f"on top and has {'' if screen.focused(box) else 'no '}focus{marked}")
+        if focus_refused:
+            check_attention_asked(screen, p)
+        else:
+            # The window manager's answer to a new window may take a moment.
+            try:
+                poll("the message box on top with the focus",
+                     lambda: screen.on_top(screen.window(p, "Velkin")) and
+                     screen.focused(screen.window(p, "Velkin")), timeout=2)
+            except Failure:
+                time.sleep(0.5)  # past the program's own mark, where it is refused the focus
+                box = screen.window(p, "Velkin")
+                marked = ""
+                if hasattr(screen, "demands_attention"):
+                    marked = "; it " + ("demands" if screen.demands_attention(box) else
+                                        "does not demand") + " attention"
+                raise Failure(f"the finish's message box is {'' if screen.on_top(box) else 'not '}"
+                              f"on top and has {'' if screen.focused(box) else 'no '}focus{marked}")
         if shot:
             time.sleep(0.3)  # drawn
             desktop.screenshot(shot)
@@ -310,6 +315,37 @@ def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, s
     finally:
         p.stop()
         stop_process(other)
+
+
+def qt_version(exe):
+    """The version of the Qt the program loads, as a tuple of numbers."""
+    found = re.search(r"libQt6Gui\.so\.6 => (\S+)", quiet("ldd", exe))
+    number = found and re.search(r"\.so\.(\d+(?:\.\d+)+)$", os.path.realpath(found.group(1)))
+    return tuple(int(n) for n in number.group(1).split(".")) if number else ()
+
+
+# Qt 6.8 asks a Wayland compositor for attention through xdg-activation;
+# Qt 6.4 asks nothing. (The versions between were not tried.)
+QT_ASKS_ATTENTION_ON_WAYLAND = (6, 8)
+
+
+def check_attention_asked(screen, program):
+    """The finish's box, refused the focus, is above the other windows and,
+    where Qt can ask for it, marked as wanting attention."""
+    box = screen.window(program, "Velkin")
+    if not screen.on_top(box):
+        raise Failure("the finish's message box is not on top")
+    version = qt_version(program.process.args[0])
+    if version < QT_ASKS_ATTENTION_ON_WAYLAND:
+        print(f"Qt {'.'.join(map(str, version))} asks for no attention on Wayland: not checked")
+    else:
+        try:
+            poll("the box marked as wanting attention",
+                 lambda: screen.demands_attention(screen.window(program, "Velkin")), timeout=3)
+        except Failure:
+            raise Failure("the finish's message box, refused the focus, is not marked urgent")
+    if screen.focused(screen.window(program, "Velkin")):
+        raise Failure("the compositor gave the box the focus it was told to refuse")
 
 
 def check_status_notifier_round(desktop, screen, program, restart_host):
@@ -765,6 +801,18 @@ def scenario_sway_no_tray(exe, work):
             p.stop()
 
 
+def scenario_sway_no_focus(exe, work):
+    """sway told never to focus the program's windows (no_focus): the
+    finish's box still shows above the other window the user types in and
+    asks for attention. The focus stays refused: no recent input in the
+    program backs its activation, and no_focus holds against one that is."""
+    desk = sessions.SwayDesktop(work, extra_config='no_focus [title="Velkin$"]\n')
+    with desk:
+        desk.start_waybar()
+        check_finish_noticed(desk, SwayScreen(desk.env), exe, env_extra=WAYLAND,
+                             other_env={"GDK_BACKEND": "wayland"}, focus_refused=True)
+
+
 def placement_record(left, top, width=445, height=482):
     """A window placement as the profile stores it (11 little-endian 32-bit
     fields), in the profile's escaped text form."""
@@ -877,10 +925,11 @@ SCENARIOS = {
     "waybar": scenario_waybar,
     "waybar-late-host": scenario_waybar_late_host,
     "sway-no-tray": scenario_sway_no_tray,
+    "sway-no-focus": scenario_sway_no_focus,
     "xwayland": scenario_xwayland,
     "host-registers-twice": scenario_host_registers_twice,
 }
-SWAY_SCENARIOS = {"waybar", "waybar-late-host", "sway-no-tray", "xwayland",
+SWAY_SCENARIOS = {"waybar", "waybar-late-host", "sway-no-tray", "sway-no-focus", "xwayland",
                   "host-registers-twice"}
 
 if __name__ == "__main__":
