@@ -1,15 +1,19 @@
-// Key presses for a test on KWin's Wayland session, through KWin's fake
-// input protocol (what its virtual keyboards use): no other way reaches a
-// native Wayland window there.
+// Key presses and clicks for a test on KWin's Wayland session, through
+// KWin's fake input protocol (what its virtual keyboards use): no other way
+// reaches a native Wayland window or Plasma's own menus there.
 //
-// Usage: velkin_kwin_keys CHORD...   each chord is evdev key codes joined by
-// "+" (56+25 is Alt+P): pressed in order, released in reverse.
+// Usage: velkin_kwin_keys STEP...   each step a chord of evdev key codes
+// joined by "+" (56+25 is Alt+P), pressed in order and released in reverse;
+// or a click "@X,Y,BUTTON": the pointer to X,Y on the screen, then the evdev
+// button code (272 left, 273 right) pressed and released.
 #include <wayland-client.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake-input-client.h"
@@ -59,6 +63,26 @@ int main(int argc, char** argv) {
     }
     org_kde_kwin_fake_input_authenticate(fakeInput, "Velkin tests", "keys for the tests");
     for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '@') {
+            double x = 0, y = 0;
+            unsigned button = 0;
+            if (std::sscanf(argv[i] + 1, "%lf,%lf,%u", &x, &y, &button) != 3) {
+                std::fprintf(stderr, "not a click: %s\n", argv[i]);
+                return 2;
+            }
+            org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput, wl_fixed_from_double(x),
+                                                            wl_fixed_from_double(y));
+            wl_display_roundtrip(display);
+            // The panel sees the pointer over the icon before the press, and
+            // the press before the release, as from a hand.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            org_kde_kwin_fake_input_button(fakeInput, button, 1);
+            wl_display_roundtrip(display);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            org_kde_kwin_fake_input_button(fakeInput, button, 0);
+            wl_display_roundtrip(display);
+            continue;
+        }
         const auto codes = Codes(argv[i]);
         for (const uint32_t code : codes) org_kde_kwin_fake_input_keyboard_key(fakeInput, code, 1);
         for (auto it = codes.rbegin(); it != codes.rend(); ++it)

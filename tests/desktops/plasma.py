@@ -8,9 +8,10 @@ runs its checks in it.
 What the panel shows is read from its accessibility tree (at-spi): the
 tray's button for the icon, the task manager's button for the window. On
 Wayland, KWin's scripting interface tells which windows there are and which
-is active, and keys are typed through KWin's fake input by the helper
+is active, and keys and clicks (the right click that opens Plasma's own
+menu for the icon) go through KWin's fake input by the helper
 VELKIN_KWIN_KEYS names (kwin_keys.cpp); without it the keyboard checks are
-left out there.
+left out there and the menu's items are chosen over D-Bus instead.
 
 Usage: plasma.py EXE x11|wayland
        plasma.py start x11|wayland DIR   a desktop to look at by hand: prints
@@ -59,7 +60,7 @@ A11Y_BUS = "/usr/libexec/at-spi-bus-launcher"
 KEYS = os.environ.get("VELKIN_KWIN_KEYS")
 # Linux input key codes for the keys the tests type, named as xdotool names them.
 KEY_CODES = dict({"alt": 56, "shift": 42, "ctrl": 29, "Tab": 15, "Return": 28, "Escape": 1,
-                  "0": 11}, **{str(n): n + 1 for n in range(1, 10)},
+                  "Up": 103, "Down": 108, "0": 11}, **{str(n): n + 1 for n in range(1, 10)},
                  **{c: code for row, first in (("qwertyuiop", 16), ("asdfghjkl", 30),
                                                ("zxcvbnm", 44))
                     for code, c in enumerate(row, first)})
@@ -302,7 +303,8 @@ for (var i = 0; i < all.length; i++) {
     var g = c.frameGeometry;
     found.push({id: String(c.internalId), caption: c.caption, pid: c.pid,
                 desktopFileName: c.desktopFileName, active: c === activeWindow(),
-                minimized: c.minimized, x: g.x, y: g.y, w: g.width, h: g.height});
+                minimized: c.minimized, popup: c.popupWindow,
+                x: g.x, y: g.y, w: g.width, h: g.height});
 }
 print("MARK " + JSON.stringify(found));
 """)
@@ -346,10 +348,23 @@ print("MARK");
         the window through KWin's fake input."""
         self._activate(window)
         time.sleep(0.15)
+        self.type_keys(*keys)
+
+    def type_keys(self, *keys):
+        """Keys typed into whatever has the keyboard (a menu that is open)."""
         for key in keys:
             chord = "+".join(str(KEY_CODES[k]) for k in key.split("+"))
             subprocess.run([KEYS, chord], env=self.desk.env, capture_output=True, check=True)
             time.sleep(0.1)
+
+    def click(self, x, y, button=272):
+        """A click at x, y on the screen (evdev button: 272 left, 273 right)."""
+        subprocess.run([KEYS, f"@{x},{y},{button}"], env=self.desk.env, capture_output=True,
+                       check=True)
+
+    def popups(self, pid):
+        """The popup windows of the process: their places and sizes."""
+        return [w for w in self.windows() if w["pid"] == pid and w["popup"]]
 
     def minimised(self, program):
         return next((w for w in self.windows() if w["pid"] == program.pid and w["minimized"]),
@@ -450,6 +465,28 @@ def choose_in_plasma_menu(desk, icon, keys):
     for key in keys + ["Return"]:
         quiet("xdotool", "key", key, env=desk.env)
         time.sleep(0.1)
+
+
+def wayland_menu(desk, screen, icon, keys):
+    """A right click on the icon in Plasma's tray through KWin's fake input
+    opens Plasma's own menu, a popup of plasmashell's; an item is chosen
+    by keyboard (Down selects the first, Up the last). Its size, as KWin
+    has it."""
+    shell = desk.processes["plasmashell"].pid
+    x, y = icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2
+    for attempt in range(3):
+        screen.click(x, y, 273)
+        try:
+            menu = poll("Plasma's menu for the icon", lambda: next(iter(screen.popups(shell)), None),
+                        timeout=3)
+            break
+        except Failure:
+            if attempt == 2:
+                raise
+    time.sleep(0.3)  # its items in place
+    screen.type_keys(*keys, "Return")
+    poll("Plasma's menu closed", lambda: not screen.popups(shell), timeout=5)
+    return menu["w"], menu["h"]
 
 
 def check_icon(desk, bus, program):
@@ -561,8 +598,12 @@ def scenario_wayland(exe, work):
             screen.close(screen.window(p))
             wait_hidden(screen, p, "the close box to hide the dialog")
 
-            # The click Plasma sends when Restore is chosen in its menu.
-            bus.choose(item, "Restore")
+            if KEYS:
+                size = wayland_menu(desk, screen, icon, ["Down"])
+                print(f"Plasma's menu for the icon: {size[0]}x{size[1]}")
+            else:
+                # The click Plasma sends when Restore is chosen in its menu.
+                bus.choose(item, "Restore")
             poll("the dialog after Restore", lambda: screen.window(p), timeout=5)
             check_focused(desk, screen, p, "the dialog focused after Restore")
             screen.close(screen.window(p))
@@ -573,9 +614,11 @@ def scenario_wayland(exe, work):
                 check_keyboard(screen, p, poll("the dialog", lambda: screen.window(p), timeout=5))
                 screen.close(screen.window(p))
                 wait_hidden(screen, p, "the close box to hide the dialog")
-            tray_restart(desk, screen, p)
-            item = poll("the item", lambda: bus.items_of(p.pid), timeout=10)[0]
-            bus.choose(item, "Exit")
+            icon = tray_restart(desk, screen, p)
+            if KEYS:
+                wayland_menu(desk, screen, icon, ["Up"])
+            else:
+                bus.choose(poll("the item", lambda: bus.items_of(p.pid), timeout=10)[0], "Exit")
             if p.wait_exit() != 0:
                 raise Failure("Exit did not end the program with 0")
         finally:
