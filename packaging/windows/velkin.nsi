@@ -3,6 +3,8 @@
 ; user's Start menu and the user's registry hive; the uninstaller takes all of
 ; that away again and leaves the program's own settings.
 ;   makensis -DVERSION=1.0.0.3 -DSTAGE=folder -DICON=velkin.ico -DOUT_FILE=setup.exe velkin.nsi
+; With -DSIGN=sign.sh, the uninstaller and then the installer are passed to
+; that command as they are written (it signs them when given a certificate).
 ; Silent install: setup.exe /S, with /AUTOSTART to start Velkin at logon.
 
 !ifndef VERSION | STAGE | ICON | OUT_FILE
@@ -22,6 +24,10 @@ RequestExecutionLevel user
 
 Name "${NAME}"
 OutFile "${OUT_FILE}"
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
+!endif
 InstallDir "$LOCALAPPDATA\Programs\Velkin"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${NAME} ${VERSION}"

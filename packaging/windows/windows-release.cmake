@@ -2,7 +2,11 @@
 # installer, both from one staged folder: Velkin.exe, alarm.wav, the user
 # guide (Velkin.html, which F1 opens), the README,
 # the licence and the notices of the runtime linked into Velkin.exe. Text
-# files get CR LF line ends for Notepad on older Windows. Included by the
+# files get CR LF line ends for Notepad on older Windows. Velkin.exe, the
+# uninstaller and the installer are signed as they are made when the
+# maintainer gives a certificate (sign.sh). The staged files' modes and
+# times are fixed and the zip's order too, so that one commit always packs
+# to the same bytes. Included by the
 # Windows tests (which use VELKIN_WINDOWS_ZIP and VELKIN_WINDOWS_INSTALLER)
 # and by cmake/Install.cmake, whichever comes first.
 include_guard(GLOBAL)
@@ -25,7 +29,9 @@ add_custom_command(
   COMMAND sed "s/$/\\r/" ${_out}/README.txt > ${_stage}/README.txt
   COMMAND sed "s/$/\\r/" ${PROJECT_SOURCE_DIR}/LICENSE > ${_stage}/LICENSE.txt
   COMMAND sed "s/$/\\r/" ${_win}/THIRD-PARTY-NOTICES.txt > ${_stage}/THIRD-PARTY-NOTICES.txt
-  DEPENDS Velkin velkin_win32_alarm velkin_guide ${_program}/Velkin.html ${_texts}
+  COMMAND ${_win}/sign.sh ${_stage}/Velkin.exe
+  COMMAND ${_win}/fix-stage.sh ${_stage}
+  DEPENDS Velkin velkin_win32_alarm velkin_guide ${_program}/Velkin.html ${_texts} ${_win}/sign.sh ${_win}/fix-stage.sh
   COMMENT "Staging the Windows release files"
   VERBATIM)
 
@@ -33,9 +39,8 @@ find_program(VELKIN_ZIP zip)
 if(VELKIN_ZIP)
   add_custom_command(
     OUTPUT ${VELKIN_WINDOWS_ZIP}
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${VELKIN_WINDOWS_ZIP}
-    COMMAND ${VELKIN_ZIP} -q -r -X ${VELKIN_WINDOWS_ZIP} ${_name}
-    DEPENDS ${_stage}/Velkin.exe
+    COMMAND ${_win}/zip-stage.sh ${_name} ${VELKIN_WINDOWS_ZIP}
+    DEPENDS ${_stage}/Velkin.exe ${_win}/zip-stage.sh
     WORKING_DIRECTORY ${_out}
     COMMENT "Packing ${_name}.zip"
     VERBATIM)
@@ -50,8 +55,8 @@ if(VELKIN_MAKENSIS)
     OUTPUT ${VELKIN_WINDOWS_INSTALLER}
     COMMAND ${VELKIN_MAKENSIS} -V2 -WX -DVERSION=${PROJECT_VERSION} -DSTAGE=${_stage}
             -DICON=${_program}/generated/velkin.ico -DOUT_FILE=${VELKIN_WINDOWS_INSTALLER}
-            ${_win}/velkin.nsi
-    DEPENDS ${_stage}/Velkin.exe ${_win}/velkin.nsi
+            -DSIGN=${_win}/sign.sh ${_win}/velkin.nsi
+    DEPENDS ${_stage}/Velkin.exe ${_win}/velkin.nsi ${_win}/sign.sh
     COMMENT "Building ${_name}-setup.exe"
     VERBATIM)
   add_custom_target(velkin_windows_installer ALL DEPENDS ${VELKIN_WINDOWS_INSTALLER})
