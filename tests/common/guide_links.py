@@ -53,7 +53,9 @@ def faults(path):
             found.append(f"{ref}: leaves the guide's folder")
         elif parts.path and not os.path.isfile(target):
             found.append(f"{ref}: no such file")
-        elif parts.fragment:
+        # "#top" is the top of the page for every browser, with no element of
+        # that name (newer docutils link the contents' title to it).
+        elif parts.fragment and parts.fragment.lower() != "top":
             ids = read(target).ids if parts.path else page.ids
             if parts.fragment not in ids:
                 found.append(f"{ref}: no such anchor")
