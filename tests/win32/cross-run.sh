@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Another build's Velkin.exe under this system's Wine: the tests that drive
+# the program (label "program") run on it, in a build folder of their own
+# that builds only their helpers, with a desktop session of its own. So the
+# program linked by one release's toolchain is tried under the other
+# release's Wine, without touching this release's own build.
+#   tests/win32/cross-run.sh EXE [NAME]
+# EXE's folder must hold its alarm.wav too. NAME (default "cross") names the
+# build folder, build/win64-NAME. The status is ctest's.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+[ $# -ge 1 ] || { echo "usage: $0 EXE [NAME]" >&2; exit 2; }
+exe=$(realpath -e "$1") || { echo "no program at $1" >&2; exit 2; }
+[ -f "$(dirname "$exe")/alarm.wav" ] || { echo "no alarm.wav beside $exe" >&2; exit 2; }
+build=build/win64-${2:-cross}
+
+cmake --preset win64 -B "$build" -DVELKIN_WERROR=ON -DVELKIN_TEST_PROGRAM="$exe" \
+  >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j 6 --target velkin_win32_probe velkin_win32_screen_reader \
+  velkin_win32_alert_ping velkin_wine_prefix >/dev/null || exit 1
+
+session=$(mktemp -d)
+trap 'scripts/desktop-session.sh stop "$session" >/dev/null 2>&1; rm -rf "$session"
+      WINEPREFIX=$(pwd)/$build/wine-prefix wineserver -k 2>/dev/null' EXIT
+env=$(scripts/desktop-session.sh start "$session" 2>"$session/log") ||
+  { cat "$session/log"; exit 1; }
+eval "$env"
+echo "$(wine --version) runs $exe"
+ctest --test-dir "$build" -L program -j 6 --output-on-failure --timeout 300 --no-tests=error
