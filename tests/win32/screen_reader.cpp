@@ -6,6 +6,8 @@
 //                               states as a table; fails where one differs
 //                               from what a sighted user reads (a countdown
 //                               must be running)
+//   screen_reader uia TITLE     the same table read through UI Automation
+//                               (uia_names.cpp)
 //   screen_reader walk TITLE    clears the running countdown, walks the Tab
 //                               order, toggles each alert by its mnemonic or
 //                               Space, arms, pauses, resumes and clears a
@@ -25,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "heard_controls.h"
 #include "resource.h"
+#include "uia_names.h"
 
 namespace {
 
@@ -106,12 +110,6 @@ std::string States(long state) {
     return s;
 }
 
-std::string ShownText(HWND hwnd) {
-    char text[512] = {};
-    SendMessageA(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 // Waits for the condition, taking in the program's events meanwhile.
 bool Poll(const std::function<bool()>& done, int ms = 3000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -132,70 +130,20 @@ HWND Dialog(const char* title) {
 
 // ---- names ----------------------------------------------------------------
 
-enum class Value { None, Shown, Remaining, StopDate };
-
-struct Expected {
-    int id;
-    const char* name;
-    long role;
-    Value value;
-};
-
-// What a sighted user reads beside each control, and the same words the
-// Linux program gives its controls. The start button reads its caption of
-// the moment: a countdown runs.
-constexpr Expected kExpected[] = {
-    {IDC_TIME_PICKER, "Time", ROLE_SYSTEM_SPINBUTTON, Value::Shown},
-    {IDC_DATE_PICKER, "Date", ROLE_SYSTEM_SPINBUTTON, Value::Shown},
-    {IDC_DAYS, "Days", ROLE_SYSTEM_TEXT, Value::Shown},
-    {IDC_HOURS, "Hours", ROLE_SYSTEM_TEXT, Value::Shown},
-    {IDC_MINUTES, "Minutes", ROLE_SYSTEM_TEXT, Value::Shown},
-    {IDC_SECONDS, "Seconds", ROLE_SYSTEM_TEXT, Value::Shown},
-    {IDC_ENABLE_SOUND, "Play a Sound...", ROLE_SYSTEM_CHECKBUTTON, Value::None},
-    {IDC_ENABLE_MSG, "Display a message...", ROLE_SYSTEM_CHECKBUTTON, Value::None},
-    {IDC_ENABLE_RUN, "Run a program or open a website...", ROLE_SYSTEM_CHECKBUTTON, Value::None},
-    {IDC_BROWSE_SOUND, "Browse for the sound file", ROLE_SYSTEM_PUSHBUTTON, Value::None},
-    {IDC_BROWSE_RUN, "Browse for the program or document", ROLE_SYSTEM_PUSHBUTTON, Value::None},
-    {IDC_TEST, "Test Notifications", ROLE_SYSTEM_PUSHBUTTON, Value::None},
-    {IDC_RUN_PATH, "Run a program or open a website", ROLE_SYSTEM_TEXT, Value::Shown},
-    {IDC_START, "Stop Timer", ROLE_SYSTEM_PUSHBUTTON, Value::None},
-    {IDC_CLEAR, "Clear Timer", ROLE_SYSTEM_PUSHBUTTON, Value::None},
-    {IDC_MESSAGE, "Display a message", ROLE_SYSTEM_TEXT, Value::Shown},
-    {IDC_SOUND_PATH, "Play a Sound", ROLE_SYSTEM_TEXT, Value::Shown},
-    {IDC_REPEAT, "Repeat Timer", ROLE_SYSTEM_CHECKBUTTON, Value::None},
-    {IDC_STATUS, "Time Remaining", ROLE_SYSTEM_STATICTEXT, Value::Remaining},
-    {IDC_STOP_DATE, "Stop Date", ROLE_SYSTEM_STATICTEXT, Value::StopDate},
-};
-
-bool ValueFits(const Expected& want, const Heard& heard, HWND control) {
-    switch (want.value) {
-        case Value::None:
-            return heard.value.empty();
-        case Value::Shown:
-            return heard.value == ShownText(control);
-        case Value::Remaining:
-            return std::regex_match(heard.value, std::regex(R"(\(\d\d:\d\d:\d\d\) \d+ Days)"));
-        case Value::StopDate:
-            return std::regex_match(
-                heard.value, std::regex(R"(\w+day \d\d/\d\d/\d\d  \(\d\d?:\d\d:\d\d [AP]M\))"));
-    }
-    return false;
-}
-
 int Names(const char* title) {
     HWND dialog = Dialog(title);
-    // The first tick writes the remaining time a second after the start.
-    Poll([&] { return ShownText(GetDlgItem(dialog, IDC_STATUS)).find('(') != std::string::npos; });
+    heard::AwaitFirstTick(dialog);
     std::printf("| control | name | role | value | states |\n|---|---|---|---|---|\n");
     std::vector<std::string> wrong;
-    for (const Expected& want : kExpected) {
+    for (const heard::Expected& want : heard::kExpected) {
         HWND control = GetDlgItem(dialog, want.id);
         const Heard h = Hear(control);
         std::printf("| %d | %s | %s | %s | %s |\n", want.id, h.name.c_str(), h.role.c_str(),
                     h.value.c_str(), States(h.state).c_str());
         if (!h.found) {
             wrong.push_back(std::to_string(want.id) + ": no accessible object");
-        } else if (h.name != want.name || h.roleId != want.role || !ValueFits(want, h, control)) {
+        } else if (h.name != want.name || h.roleId != want.role ||
+                   !heard::ValueFits(want, h.value, control)) {
             wrong.push_back(std::to_string(want.id) + ": heard \"" + h.name + "\", role " +
                             std::to_string(h.roleId) + ", value \"" + h.value + "\"; wanted \"" +
                             want.name + "\", role " + std::to_string(want.role));
@@ -505,6 +453,7 @@ int main(int argc, char** argv) {
     int status = 2;
     try {
         if (!std::strcmp(argv[1], "names")) status = Names(argv[2]);
+        if (!std::strcmp(argv[1], "uia")) status = UiaNames(argv[2]);
         if (!std::strcmp(argv[1], "walk")) {
             Walk(Dialog(argv[2])).Run();
             std::printf("PASS: keyboard walk\n");
