@@ -57,9 +57,7 @@ def faults(path):
         # that name (newer docutils link the contents' title to it).
         elif parts.fragment and parts.fragment.lower() != "top":
             ids = read(target).ids if parts.path else page.ids
-            # "#top" is the top of any page, anchor or not (docutils 0.21's
-            # table of contents links its title there).
-            if parts.fragment not in ids and parts.fragment.lower() != "top":
+            if parts.fragment not in ids:
                 found.append(f"{ref}: no such anchor")
     print(f"{path}: {len(page.links)} links, {len(page.pictures)} pictures")
     return found
