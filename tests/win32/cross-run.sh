@@ -5,11 +5,42 @@
 # program linked by one release's toolchain is tried under the other
 # release's Wine, without touching this release's own build.
 #   tests/win32/cross-run.sh EXE [NAME]
-# EXE's folder must hold its alarm.wav too. NAME (default "cross") names the
-# build folder, build/win64-NAME. The status is ctest's.
+#     EXE's folder must hold its alarm.wav too. NAME (default "cross") names
+#     the build folder, build/win64-NAME. The status is ctest's.
+#   tests/win32/cross-run.sh --release RELEASE
+#     both ways at once between this system and the root of RELEASE
+#     (scripts/debian-root.sh), once both have built the win64 preset: the
+#     root's Velkin.exe under this Wine, and this one's under the root's.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-[ $# -ge 1 ] || { echo "usage: $0 EXE [NAME]" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '7,13p' "$0" | sed 's/^# *//' >&2; exit 2; }
+
+program=src/frontends/win32/Velkin.exe
+if [ "$1" = --release ]; then
+  other=${2:?a release code name, e.g. trixie}
+  here=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  theirs=build/root-$other/win64/$program
+  for exe in "build/win64/$program" "$theirs"; do
+    [ -f "$exe" ] || { echo "no $exe: build the win64 preset of both releases first"; exit 1; }
+  done
+  # The root sees only its own build folder: this program goes there.
+  mine=build/root-$other/program-$here
+  rm -rf "$mine" && mkdir -p "$mine" &&
+    cp "build/win64/$program" "build/win64/$(dirname $program)/alarm.wav" "$mine/" || exit 1
+  log=$(mktemp -d)
+  "$0" "$theirs" "$other" >"$log/here" 2>&1 &
+  first=$!
+  scripts/debian-root.sh --no-network "$other" tests/win32/cross-run.sh \
+    "build/program-$here/Velkin.exe" "$here" >"$log/there" 2>&1
+  there=$?
+  wait $first
+  status=$((($? != 0) | (there != 0)))
+  echo "=== $other's Velkin.exe under this system's Wine"; cat "$log/here"
+  echo "=== this system's Velkin.exe under $other's Wine"; cat "$log/there"
+  rm -rf "$log"
+  exit $status
+fi
+
 exe=$(realpath -e "$1") || { echo "no program at $1" >&2; exit 2; }
 [ -f "$(dirname "$exe")/alarm.wav" ] || { echo "no alarm.wav beside $exe" >&2; exit 2; }
 build=build/win64-${2:-cross}
