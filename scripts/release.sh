@@ -18,6 +18,11 @@
 #                     Velkin.exe, the installer and the uninstaller it
 #                     writes are signed before they are hashed
 #   VELKIN_TIMESTAMP_URL  an RFC 3161 time-stamp server for those signatures
+# The Authenticode signatures are also kept apart, in
+# Velkin-VERSION-win64-signatures.tar; given that file of a published
+# release instead of a certificate, a rebuild puts them back:
+#   VELKIN_AUTHENTICODE_SIGNATURES  that file: the rebuild is the published
+#                     release, byte for byte, or fails where it is not
 # Installs its build tools first (sudo when not root), like scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,10 +50,23 @@ if [ -n "${VELKIN_GPG_KEY:-}" ]; then
 else
   echo "release: VELKIN_GPG_KEY is not set: SHA256SUMS is not signed" >&2
 fi
+signatures=$root/build/release-signatures
+rm -rf "$signatures"
+unset VELKIN_SIGNATURES_IN VELKIN_SIGNATURES_OUT
 if [ -n "${VELKIN_AUTHENTICODE_PKCS12:-}" ]; then
+  [ -z "${VELKIN_AUTHENTICODE_SIGNATURES:-}" ] ||
+    { echo "release: give VELKIN_AUTHENTICODE_PKCS12 or VELKIN_AUTHENTICODE_SIGNATURES, not both" >&2; exit 1; }
   [ -r "$VELKIN_AUTHENTICODE_PKCS12" ] ||
     { echo "release: cannot read VELKIN_AUTHENTICODE_PKCS12 ($VELKIN_AUTHENTICODE_PKCS12)" >&2; exit 1; }
   export VELKIN_AUTHENTICODE_PKCS12 VELKIN_AUTHENTICODE_PASSWORD=${VELKIN_AUTHENTICODE_PASSWORD:-}
+  mkdir -p "$signatures"
+  export VELKIN_SIGNATURES_OUT=$signatures
+elif [ -n "${VELKIN_AUTHENTICODE_SIGNATURES:-}" ]; then
+  mkdir -p "$signatures"
+  tar -xf "$VELKIN_AUTHENTICODE_SIGNATURES" -C "$signatures" ||
+    { echo "release: cannot read VELKIN_AUTHENTICODE_SIGNATURES ($VELKIN_AUTHENTICODE_SIGNATURES)" >&2; exit 1; }
+  export VELKIN_SIGNATURES_IN=$signatures
+  echo "release: the Windows programs get the signatures of $VELKIN_AUTHENTICODE_SIGNATURES" >&2
 else
   echo "release: VELKIN_AUTHENTICODE_PKCS12 is not set: the Windows programs are not signed" >&2
 fi
@@ -70,6 +88,13 @@ windows=$(VELKIN_BUILD_DIR=build/release-win64 VELKIN_HOMEPAGE=${VELKIN_HOMEPAGE
 for file in $windows; do
   cp "$file" "$out/"
 done
+if [ -n "${VELKIN_SIGNATURES_OUT:-}" ]; then
+  tar -C "$signatures" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --mode=0644 --format=ustar -cf "$out/Velkin-$version-win64-signatures.tar" \
+    Velkin.exe.p7s Uninstall.exe.p7s setup.exe.p7s
+elif [ -n "${VELKIN_SIGNATURES_IN:-}" ]; then
+  cp "$VELKIN_AUTHENTICODE_SIGNATURES" "$out/Velkin-$version-win64-signatures.tar"
+fi
 
 echo "--- source tarball"
 # The tar's times are the commit's; the modes and line ends are git's own,

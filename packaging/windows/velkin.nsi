@@ -25,8 +25,8 @@ RequestExecutionLevel user
 Name "${NAME}"
 OutFile "${OUT_FILE}"
 !ifdef SIGN
-  !uninstfinalize '"${SIGN}" "%1"' = 0
-  !finalize '"${SIGN}" "%1"' = 0
+  !uninstfinalize '"${SIGN}" "%1" Uninstall.exe' = 0
+  !finalize '"${SIGN}" "%1" setup.exe' = 0
 !endif
 InstallDir "$LOCALAPPDATA\Programs\Velkin"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"

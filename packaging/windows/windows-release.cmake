@@ -29,7 +29,7 @@ add_custom_command(
   COMMAND sed "s/$/\\r/" ${_out}/README.txt > ${_stage}/README.txt
   COMMAND sed "s/$/\\r/" ${PROJECT_SOURCE_DIR}/LICENSE > ${_stage}/LICENSE.txt
   COMMAND sed "s/$/\\r/" ${_win}/THIRD-PARTY-NOTICES.txt > ${_stage}/THIRD-PARTY-NOTICES.txt
-  COMMAND ${_win}/sign.sh ${_stage}/Velkin.exe
+  COMMAND ${_win}/sign.sh ${_stage}/Velkin.exe Velkin.exe
   COMMAND ${_win}/fix-stage.sh ${_stage}
   DEPENDS Velkin velkin_win32_alarm velkin_guide ${_program}/Velkin.html ${_texts} ${_win}/sign.sh ${_win}/fix-stage.sh
   COMMENT "Staging the Windows release files"
