@@ -4,8 +4,11 @@
 # with gpg and the files with sha256sum -c; Velkin.exe (in the zip) and the
 # installer verify with osslsigncode, SHA-256 and without a time stamp; a
 # file changed afterwards fails its check; an unreachable time-stamp server
-# fails the signing; and no key, password or copy of them is left in the
-# build folder, the release folder or the log.
+# fails the signing; the release rebuilt without the keys, given the
+# published signatures, is the signed release byte for byte, and a
+# signature is not put back on a program that differs; and no key, password
+# or copy of them is left in the build folder, the release folder or the
+# logs.
 #   signed.sh SOURCE WORK
 # The release stays in WORK/signed/out, the certificate in WORK/signed, for
 # the tests that install and run the signed programs.
@@ -78,7 +81,12 @@ done
 echo "--- a file changed after signing"
 changed=$secrets/changed
 cp -r "$out" "$changed"
-flip() { printf '\x5a' | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) conv=notrunc status=none; }
+# Inverts the bits of the byte in the middle of the file.
+flip() {
+  python3 -c 'import sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(f.seek(0, 2) // 2); b = f.read(1); f.seek(-1, 1); f.write(bytes([b[0] ^ 0xFF]))' "$1"
+}
 flip "$changed/velkin-$version.tar.xz"
 (cd "$changed" && sha256sum -c --quiet SHA256SUMS >/dev/null 2>&1) && fail "sha256sum -c accepts a changed tarball"
 cp "$out/SHA256SUMS" "$changed/SHA256SUMS"
@@ -99,10 +107,33 @@ echo "--- an unreachable time-stamp server"
 osslsigncode remove-signature -in "$exe" -out "$changed/unsigned.exe" >/dev/null || fail "cannot remove the signature"
 cp "$changed/unsigned.exe" "$changed/stamped.exe"
 VELKIN_AUTHENTICODE_PKCS12=$secrets/cert.p12 VELKIN_AUTHENTICODE_PASSWORD=$password \
-  VELKIN_TIMESTAMP_URL=http://127.0.0.1:9/ "$src/packaging/windows/sign.sh" "$changed/stamped.exe" \
+  VELKIN_TIMESTAMP_URL=http://127.0.0.1:9/ "$src/packaging/windows/sign.sh" "$changed/stamped.exe" Velkin.exe \
   >"$work/timestamp.log" 2>&1 && fail "signing succeeded without its time stamp"
+grep -q -i 'timestamp' "$work/timestamp.log" || { cat "$work/timestamp.log"; fail "the signing failed for another reason"; }
 cmp -s "$changed/unsigned.exe" "$changed/stamped.exe" || fail "a failed signing changed the program"
 echo "the signing fails, and leaves the program as it was"
+
+echo "--- a published signature put back on another program"
+mkdir "$changed/signatures"
+tar -xf "$out/Velkin-$version-win64-signatures.tar" -C "$changed/signatures" || fail "cannot unpack the signatures"
+cp "$changed/unsigned.exe" "$changed/other.exe"
+flip "$changed/other.exe"
+cp "$changed/other.exe" "$changed/other-before.exe"
+VELKIN_SIGNATURES_IN=$changed/signatures "$src/packaging/windows/sign.sh" "$changed/other.exe" Velkin.exe \
+  >"$work/attach.log" 2>&1 && fail "the signature of Velkin.exe went onto another program"
+grep -q 'not of this Velkin.exe' "$work/attach.log" || { cat "$work/attach.log"; fail "putting it back failed for another reason"; }
+cmp -s "$changed/other.exe" "$changed/other-before.exe" || fail "a refused signature changed the program"
+echo "refused, and the program left as it was"
+
+echo "--- rebuilt without the keys, with the published signatures put back"
+rm -rf "$secrets/rebuilt"
+(cd "$work/velkin" && env -u VELKIN_GPG_KEY VELKIN_AUTHENTICODE_SIGNATURES=$out/Velkin-$version-win64-signatures.tar \
+  taskset -c "$(cpu_slice 3 2)" scripts/release.sh "$secrets/rebuilt") >"$work/rebuild.log" 2>&1 ||
+  { tail -n 40 "$work/rebuild.log"; fail "the rebuild with the published signatures failed"; }
+diff -r -x SHA256SUMS.asc "$out" "$secrets/rebuilt" || fail "the rebuild is not the signed release"
+GNUPGHOME=$checker gpg --batch --verify "$out/SHA256SUMS.asc" "$secrets/rebuilt/SHA256SUMS" 2>/dev/null ||
+  fail "the published SHA256SUMS.asc does not verify the rebuild's SHA256SUMS"
+echo "the rebuild is the signed release, byte for byte; the published SHA256SUMS.asc verifies its SHA256SUMS"
 
 echo "--- key material left behind"
 python3 "$here/find_secrets.py" "$secrets/password" "$secrets/cert.p12" "$secrets/key.der" \
