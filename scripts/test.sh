@@ -10,9 +10,54 @@
 # sound server, D-Bus session), so a Wine window never lands on the display
 # the Linux tests drive. Each lane's output is kept and printed whole, in
 # order, once all have ended.
+#
+# On Debian 12 the same runs again on Debian 13, every lane, inside a root of
+# that release (scripts/debian-root.sh, made on the first run and kept), and
+# on Debian 13 again on Debian 12. Each release's count is printed above the
+# summary; a failure on either fails the run.
+#
+#   --this-release   only this system's lanes (what runs inside the root)
+#   --jobs N         compilers and tests at once (default: the cores, fewer
+#                    where memory is short), shared out among the releases
 set -uo pipefail
 cd "$(dirname "$0")/.."
+this_only=0 jobs=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --this-release) this_only=1; shift ;;
+    --jobs) jobs=$2; shift 2 ;;
+    *) echo "usage: scripts/test.sh [--this-release] [--jobs N]" >&2; exit 2 ;;
+  esac
+done
 scripts/install-deps.sh || exit 1
+
+# The releases the test command gates on; another system's own lanes run too.
+gates="bookworm trixie"
+here=$(. /etc/os-release && echo "$VERSION_CODENAME")
+release_name() {
+  case $1 in
+    bookworm) echo "Debian 12 (bookworm)" ;;
+    trixie) echo "Debian 13 (trixie)" ;;
+    forky) echo "Debian testing (forky)" ;;
+    *) echo "$1" ;;
+  esac
+}
+roots=()
+if [ $this_only -eq 0 ]; then
+  for r in $gates; do [ "$r" = "$here" ] || roots+=("$r"); done
+fi
+
+# One compiler or test at once per core and per 1.5 GB of memory, shared
+# between the releases; each lane's build gets a third, since the three
+# lanes build at once (too many compilers at once ran out of memory here).
+if [ -z "$jobs" ]; then
+  mem_gb=$(awk '/^MemTotal:/ {print int($2 / 1048576)}' /proc/meminfo)
+  jobs=$(nproc)
+  [ $((mem_gb * 2 / 3)) -ge "$jobs" ] || jobs=$((mem_gb * 2 / 3))
+  jobs=$((jobs / (1 + ${#roots[@]})))
+fi
+[ "$jobs" -ge 1 ] 2>/dev/null || jobs=1
+export CMAKE_BUILD_PARALLEL_LEVEL=$(((jobs + 2) / 3))
 
 work=$(mktemp -d)
 sessions=()
@@ -33,7 +78,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Configures, builds and tests one preset; its counts go to $work/count-PRESET
-# as "passed failed status".
+# as "passed failed status skipped".
 run_preset() {
   local preset=$1 log="$work/ctest-$1.log"
   echo "=== $preset ==="
@@ -45,15 +90,17 @@ run_preset() {
   if ! cmake --build --preset "$preset"; then
     echo "build of $preset failed"; echo "0 1 1" >"$work/count-$preset"; return
   fi
-  ctest --preset "$preset" -j "$(nproc)" >"$log" 2>&1
+  ctest --preset "$preset" -j "$jobs" >"$log" 2>&1
   local status=$?
   cat "$log"
-  local line total bad
+  local line total bad skipped
   line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
   if [ -n "$line" ]; then
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
     bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
-    echo "$((total - bad)) $bad $((status != 0))" >"$work/count-$preset"
+    # ctest counts a skipped test among the passed ones.
+    skipped=$(grep -cE '^\s*[0-9]+ - .* \((Skipped|Disabled)\)' "$log")
+    echo "$((total - bad - skipped)) $bad $((status != 0)) $skipped" >"$work/count-$preset"
   else
     echo "ctest of $preset printed no result"; echo "0 1 1" >"$work/count-$preset"
   fi
@@ -95,6 +142,14 @@ lane_core() {
   fi
 }
 
+# Every lane of another release, in its root, with a build folder of its own
+# and a network of its own, so that its displays never meet this one's.
+lane_root() {
+  echo "=== $(release_name "$1"), in a root of its own ==="
+  scripts/debian-root.sh --no-network "$1" scripts/test.sh --this-release --jobs "$jobs"
+  echo "exit status $?"
+}
+
 lanes=(linux core)
 [ -f cmake/toolchains/mingw-w64-x86_64.cmake ] && lanes+=(windows)
 [ -x scripts/desktop-session.sh ] || { echo "scripts/desktop-session.sh is missing"; exit 1; }
@@ -108,20 +163,27 @@ for lane in "${lanes[@]}"; do
   ("lane_$lane" >"$work/lane-$lane.log" 2>&1) &
   pids+=($!)
 done
+for r in "${roots[@]}"; do
+  echo "lane $r (in a root) started at $(date -u +%T)"
+  (lane_root "$r" >"$work/root-$r.log" 2>&1) &
+  pids+=($!)
+done
 for pid in "${pids[@]}"; do wait "$pid"; done
 
 for lane in "${lanes[@]}"; do cat "$work/lane-$lane.log"; done
 
 # A misformatted C++ file fails the run like a failed test.
 echo "=== format ==="
-passed=0 failed=0 status=0
+passed=0 failed=0 skipped=0 status=0
 scripts/check-format.sh || { status=1; failed=$((failed + 1)); }
+
+for r in "${roots[@]}"; do cat "$work/root-$r.log"; done
 
 for preset in default asan fuzz win64 core; do
   count="$work/count-$preset"
   [ -f "$count" ] || continue
-  read -r p f s <"$count"
-  passed=$((passed + p)) failed=$((failed + f))
+  read -r p f s k <"$count"
+  passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + ${k:-0}))
   [ "$s" -eq 0 ] || status=1
 done
 # A lane that ended without a count (killed, or its preset never ran).
@@ -130,6 +192,26 @@ for lane in "${lanes[@]}"; do
   [ -f "$work/count-$want" ] || { echo "the $lane lane left no result"; status=1; failed=$((failed + 1)); }
 done
 
+# Each other release's run ends on its own summary line.
+all_passed=$passed all_failed=$failed all_skipped=$skipped
+counts=("$(release_name "$here"): $passed passed, $failed failed, $skipped skipped")
+for r in "${roots[@]}"; do
+  line=$(grep -E '^Summary: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$' "$work/root-$r.log" | tail -1)
+  if [ -z "$line" ]; then
+    echo "the $(release_name "$r") run left no result"
+    p=0 f=1 k=0
+  else
+    read -r p f k < <(sed -E 's/^Summary: ([0-9]+) passed, ([0-9]+) failed, ([0-9]+) skipped$/\1 \2 \3/' <<<"$line")
+  fi
+  # A run that counted no failure and still failed (its exit status is in
+  # its last line) fails this one too.
+  grep -q '^exit status 0$' "$work/root-$r.log" || status=1
+  [ "$f" -eq 0 ] || status=1
+  all_passed=$((all_passed + p)) all_failed=$((all_failed + f)) all_skipped=$((all_skipped + k))
+  counts+=("$(release_name "$r"), in a root: $p passed, $f failed, $k skipped")
+done
+
 echo
-echo "Summary: $passed passed, $failed failed"
+[ ${#roots[@]} -eq 0 ] || printf '%s\n' "${counts[@]}"
+echo "Summary: $all_passed passed, $all_failed failed, $all_skipped skipped"
 exit $status
