@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 rm -rf "$work/unsigned" "$work/rebuilt"
 mkdir -p "$work/unsigned" "$work/rebuilt"
-other=$(mktemp -d /tmp/velkin-rebuild.XXXXXX)
+other=$(mktemp -d "${TMPDIR:-/tmp}/velkin-rebuild.XXXXXX")
 chmod 0755 "$other"
 user=
 cleanup() {

@@ -21,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
 # The secrets live outside the build folder, and only as long as the test.
-secrets=$(mktemp -d /tmp/velkin-signing-keys.XXXXXX)
+secrets=$(mktemp -d "${TMPDIR:-/tmp}/velkin-signing-keys.XXXXXX")
 export GNUPGHOME=$secrets/gnupg
 checker=$secrets/checker
 cleanup() {
