@@ -3,8 +3,9 @@
 # self-signed Authenticode certificate, made here: SHA256SUMS.asc verifies
 # with gpg and the files with sha256sum -c; Velkin.exe (in the zip) and the
 # installer verify with osslsigncode, SHA-256 and without a time stamp; a
-# file changed afterwards fails its check; an unreachable time-stamp server
-# fails the signing; the release rebuilt without the keys, given the
+# file changed afterwards fails its check; a time-stamp server given, a
+# local one, stamps the signature, and one that does not answer fails the
+# signing; the release rebuilt without the keys, given the
 # published signatures, is the signed release byte for byte, and a
 # signature is not put back on a program that differs; and no key, password
 # or copy of them is left in the build folder, the release folder or the
@@ -24,7 +25,9 @@ mkdir -p "$work"
 secrets=$(mktemp -d "${TMPDIR:-/tmp}/velkin-signing-keys.XXXXXX")
 export GNUPGHOME=$secrets/gnupg
 checker=$secrets/checker
+tsa_server=
 cleanup() {
+  [ -z "$tsa_server" ] || kill "$tsa_server" 2>/dev/null
   gpgconf --homedir "$secrets/gnupg" --kill gpg-agent 2>/dev/null
   gpgconf --homedir "$checker" --kill gpg-agent 2>/dev/null
   rm -rf "$secrets" "$work/velkin"
@@ -103,15 +106,40 @@ for program in "$exe" "$setup"; do
 done
 echo "a changed tarball, SHA256SUMS, Velkin.exe and installer each fail their check"
 
-echo "--- an unreachable time-stamp server"
+echo "--- time stamps: from the server given, and none without an answer"
 osslsigncode remove-signature -in "$exe" -out "$changed/unsigned.exe" >/dev/null || fail "cannot remove the signature"
-cp "$changed/unsigned.exe" "$changed/stamped.exe"
-VELKIN_AUTHENTICODE_PKCS12=$secrets/cert.p12 VELKIN_AUTHENTICODE_PASSWORD=$password \
-  VELKIN_TIMESTAMP_URL=http://127.0.0.1:9/ "$src/packaging/windows/sign.sh" "$changed/stamped.exe" Velkin.exe \
-  >"$work/timestamp.log" 2>&1 && fail "signing succeeded without its time stamp"
+tsa=$secrets/tsa
+mkdir "$tsa"
+echo 01 >"$tsa/serial"
+printf '%s\n' '[ tsa ]' 'default_tsa = here' '[ here ]' "serial = $tsa/serial" \
+  "signer_cert = $tsa/cert.pem" "signer_key = $tsa/key.pem" 'signer_digest = sha256' \
+  'default_policy = 1.2.3.4.1' 'digests = sha256' 'ess_cert_id_alg = sha256' >"$tsa/ts.cnf"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velkin test time stamps" \
+  -addext "extendedKeyUsage=critical,timeStamping" -keyout "$tsa/key.pem" -out "$tsa/cert.pem" 2>/dev/null ||
+  fail "cannot make the time-stamp certificate"
+python3 "$here/tsa_server.py" "$tsa/ts.cnf" >"$tsa/port" &
+tsa_server=$!
+for _ in $(seq 50); do [ -s "$tsa/port" ] && break; sleep 0.1; done
+[ -s "$tsa/port" ] || fail "the time-stamp server did not start"
+stamp() {
+  cp "$changed/unsigned.exe" "$changed/stamped.exe"
+  VELKIN_AUTHENTICODE_PKCS12=$secrets/cert.p12 VELKIN_AUTHENTICODE_PASSWORD=$password \
+    VELKIN_TIMESTAMP_URL=$1 "$src/packaging/windows/sign.sh" "$changed/stamped.exe" Velkin.exe
+}
+stamp "http://127.0.0.1:$(cat "$tsa/port")/" >"$work/timestamp.log" 2>&1 ||
+  { cat "$work/timestamp.log"; fail "signing with a time stamp failed"; }
+osslsigncode verify -CAfile "$work/cert.pem" -TSA-CAfile "$tsa/cert.pem" -in "$changed/stamped.exe" \
+  >"$work/verify.txt" 2>&1 || { cat "$work/verify.txt"; fail "the time-stamped Velkin.exe does not verify"; }
+grep -q 'Timestamp Server Signature verification: ok' "$work/verify.txt" ||
+  { cat "$work/verify.txt"; fail "Velkin.exe carries no good time stamp"; }
+echo "time-stamped by the server given: $(grep -m1 'Timestamp time:' "$work/verify.txt" | tr -s '\t ' ' ')"
+kill "$tsa_server"
+wait "$tsa_server" 2>/dev/null
+tsa_server=
+stamp "http://127.0.0.1:$(cat "$tsa/port")/" >"$work/timestamp.log" 2>&1 && fail "signing succeeded without its time stamp"
 grep -q -i 'timestamp' "$work/timestamp.log" || { cat "$work/timestamp.log"; fail "the signing failed for another reason"; }
 cmp -s "$changed/unsigned.exe" "$changed/stamped.exe" || fail "a failed signing changed the program"
-echo "the signing fails, and leaves the program as it was"
+echo "with the server gone the signing fails, and leaves the program as it was"
 
 echo "--- a published signature put back on another program"
 mkdir "$changed/signatures"
@@ -137,5 +165,5 @@ echo "the rebuild is the signed release, byte for byte; the published SHA256SUMS
 
 echo "--- key material left behind"
 python3 "$here/find_secrets.py" "$secrets/password" "$secrets/cert.p12" "$secrets/key.der" \
-  "$secrets/key.pem" "$GNUPGHOME"/private-keys-v1.d/*.key -- "$work" || fail "key material is left behind"
+  "$secrets/key.pem" "$tsa/key.pem" "$GNUPGHOME"/private-keys-v1.d/*.key -- "$work" || fail "key material is left behind"
 echo "PASS"
