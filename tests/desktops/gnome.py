@@ -14,6 +14,7 @@ import glob
 import json
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -74,22 +75,54 @@ def install_test_extension(home):
                 out.write(f.read())
 
 
+class ShellStuck(Failure):
+    """The shell's start-up has not ended."""
+
+
 class GnomeDesktop(sessions.Desktop):
     """gnome-shell --headless on a virtual monitor, with XWayland when
     `xwayland` is true. The test extension is enabled, so the shell is out
-    of its overview and answers Eval."""
+    of its overview and answers Eval. `settings` ({schema path: {key: GVariant
+    text}}) are the session's settings from the start, shared by every
+    program in it: the shell, what the bus starts (the desktop portal) and
+    the program under test."""
 
-    def __init__(self, work, exe, name, xwayland=True):
+    def __init__(self, work, exe, name, xwayland=True, settings=None):
         super().__init__(work)
         self.name = name  # of its screenshots
-        try:
-            self._start(exe, xwayland)
-        except BaseException:
-            self.stop()
-            raise
+        for attempt in range(2):
+            try:
+                self._start(exe, xwayland, settings or {})
+                return
+            except ShellStuck:
+                # GNOME Shell 48 here, in about one start in twenty, never
+                # ends its start-up (2 to 3 s otherwise), before any program
+                # of ours runs: started once more from scratch.
+                self.stop()
+                if attempt:
+                    raise Failure("the shell's start-up did not end twice in a row")
+                for folder in (self.home, self.runtime):
+                    shutil.rmtree(folder)
+                for left in ("bus-address", "bus", "system-bus"):
+                    if os.path.exists(os.path.join(work, left)):
+                        os.remove(os.path.join(work, left))
+                os.makedirs(self.home)
+                os.makedirs(self.runtime, mode=0o700)
+            except BaseException:
+                self.stop()
+                raise
 
-    def _start(self, exe, xwayland):
+    def _start(self, exe, xwayland, settings):
         install_test_extension(self.home)
+        # GLib's key-file settings in the session's own folder, for the bus's
+        # services too: set before the bus starts.
+        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "keyfile"), "w") as f:
+            for path, keys in settings.items():
+                f.write(f"[{path}]\n" + "".join(f"{k}={v}\n" for k, v in keys.items()))
+        self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
+                        GSETTINGS_BACKEND="keyfile")
         # The entry the shell matches the program's windows to.
         applications = os.path.join(self.home, ".local", "share", "applications")
         os.makedirs(applications)
@@ -99,8 +132,6 @@ class GnomeDesktop(sessions.Desktop):
         # empty one of its own is enough.
         self.start_system_bus()
         self.start_bus()
-        self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
-                        GSETTINGS_BACKEND="memory")
         if xwayland and not os.path.isdir(X11_SOCKETS):
             # The shell since 44 or so starts no XWayland without it, and
             # makes it no more; a booted system has it from systemd-tmpfiles
@@ -117,8 +148,13 @@ class GnomeDesktop(sessions.Desktop):
         poll("the shell on the bus", lambda: self._bus.name_has_owner(SHELL), timeout=20)
         self.enable_extension(TEST_EXTENSION)
         # The shell may show its overview again when its start-up ends.
-        poll("the shell started and out of its overview",
-             lambda: self.test_api("leaveOverview"), timeout=30, step=0.2)
+        try:
+            poll("the shell's start", lambda: self.test_api("leaveOverview") != "starting",
+                 timeout=15, step=0.2)
+        except Failure:
+            raise ShellStuck()
+        poll("the shell out of its overview", lambda: self.test_api("leaveOverview") is True,
+             timeout=10, step=0.2)
         if xwayland:
             self.xwayland = {name: self.test_api("getenv", name) or ""
                              for name in ("DISPLAY", "XAUTHORITY")}

@@ -10,15 +10,22 @@ transient child. Natively: the dialog's title bar holds its caption, a
 minimise and a close button and nothing else, the box's its whole caption
 and a close button (read from a screenshot: the separate marks along the
 title). Under XWayland the shell puts the box over the dialog; natively
-GNOME 43 places a client's transient window by its own rule (a Wayland
+GNOME places a client's transient window by its own rule (a Wayland
 client cannot ask for a place), so there only the parent is checked.
 
-Exits 77 (skipped) without gnome-shell.
+The desktop asks for every title button (the layout "appmenu:minimize,
+maximize,close", as users set it in GNOME's settings), and the desktop
+portal passes that on: Qt's own frame since 6.5 draws exactly the buttons
+the layout names, read through the portal, whatever the window allows.
+
+Exits 77 (skipped) without gnome-shell or the desktop portal.
 """
 import os
 import shutil
 import sys
 import time
+
+import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -30,6 +37,28 @@ from velkin_testing import missing_programs, run_scenario, skip_if_missing  # no
 
 DIALOG = "Varez Velkin"
 BOX = "Velkin"
+PORTAL = "/usr/libexec/xdg-desktop-portal"
+PORTAL_GNOME = "/usr/libexec/xdg-desktop-portal-gnome"
+EVERY_BUTTON = "appmenu:minimize,maximize,close"
+
+
+def check_button_layout(desk):
+    """The title buttons asked for, read back through the desktop portal as
+    a program reads them."""
+    bus = dbus.bus.BusConnection(desk.env["DBUS_SESSION_BUS_ADDRESS"])
+    settings = dbus.Interface(bus.get_object("org.freedesktop.portal.Desktop",
+                                             "/org/freedesktop/portal/desktop"),
+                              "org.freedesktop.portal.Settings")
+
+    def layout():
+        try:
+            return str(settings.Read("org.gnome.desktop.wm.preferences", "button-layout",
+                                     timeout=10))
+        except dbus.DBusException:
+            return None
+    got = poll("the desktop portal's button layout", layout, timeout=20, step=0.5)
+    if got != EVERY_BUTTON:
+        raise Failure(f"the desktop portal gives the button layout {got!r}, not {EVERY_BUTTON!r}")
 
 
 def windows(desk):
@@ -74,8 +103,10 @@ def title_marks(picture, rect, height=30):
 
 def check(exe, work, native):
     kind = "wayland" if native else "xwayland"
-    desk = GnomeDesktop(work, exe, f"gnome-{kind}-frames")
+    desk = GnomeDesktop(work, exe, f"gnome-{kind}-frames", settings={
+        "org/gnome/desktop/wm/preferences": {"button-layout": f"'{EVERY_BUTTON}'"}})
     try:
+        check_button_layout(desk)
         env = {"QT_QPA_PLATFORM": "wayland"} if native else dict(desk.xwayland,
                                                                    QT_QPA_PLATFORM="xcb")
         program = Program(desk, exe, profile=profile_text(stop_in=5, message="Tea is ready"),
@@ -141,7 +172,8 @@ def check(exe, work, native):
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in ("gnome-wayland", "gnome-xwayland"):
         sys.exit(__doc__)
-    skip_if_missing(missing_programs(["gnome-shell"]))
+    skip_if_missing(missing_programs(["gnome-shell"])
+                    + [p for p in (PORTAL, PORTAL_GNOME) if not os.path.exists(p)])
     exe, native = os.path.abspath(sys.argv[1]), sys.argv[2] == "gnome-wayland"
     run_scenario("velkin-frames-", lambda work: check(exe, work, native))
 

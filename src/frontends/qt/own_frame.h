@@ -5,13 +5,16 @@
 
 // Where the window system leaves the frames to the program (a Wayland
 // compositor without server-side decorations, GNOME's for one), Qt draws
-// them itself, and its frame always has minimise, maximise and close
-// buttons, whatever the window's flags or fixed size say, and a title cut to
-// the room those buttons leave. A window of fixed size shown there gets a
-// frame of its own instead: its whole caption, a close button, a minimise
-// button when its flags ask for one, no maximise button, and a title that
-// only moves the window (a double-click on it does nothing). Anywhere else
-// the window keeps the frame it has.
+// them itself, and its frame heeds neither the window's flags nor its fixed
+// size: Qt 6.4's always has minimise, maximise and close; the one Qt 6.8
+// draws on GNOME has the buttons the desktop's layout names (read through
+// the desktop portal; none at all without one), maximise included where the
+// user asked for it. Either cuts the title to the room its buttons leave
+// (the message box's "Velkin" went altogether). A window of fixed size
+// shown there gets a frame of its own instead: its whole caption, a close
+// button, a minimise button when its flags ask for one, no maximise button,
+// and a title that only moves the window (a double-click on it does
+// nothing). Anywhere else the window keeps the frame it has.
 //
 // Call right after each show: only a shown window knows who draws its frame,
 // and the switch is made before its first picture reaches the screen.

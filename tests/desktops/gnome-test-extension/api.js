@@ -19,10 +19,10 @@ function find(id) {
 
 const api = {
     // True once the shell has started and is out of its overview, which it
-    // may show again at the end of its start-up.
+    // may show again at the end of its start-up; "starting" before.
     leaveOverview() {
         if (Main.layoutManager._startingUp)
-            return false;
+            return 'starting';
         if (Main.overview.visible || Main.overview.animationInProgress) {
             Main.overview.hide();
             return false;
