@@ -178,8 +178,10 @@ passed=0 failed=0 skipped=0 status=0
 scripts/check-format.sh || { status=1; failed=$((failed + 1)); }
 
 for r in "${roots[@]}"; do cat "$work/root-$r.log"; done
+# Each release's Velkin.exe under the other's Wine, once both have built it.
+for r in "${roots[@]}"; do tests/win32/cross-run.sh --release "$r" --count "$work/count-cross"; done
 
-for preset in default asan fuzz win64 core; do
+for preset in default asan fuzz win64 cross core; do
   count="$work/count-$preset"
   [ -f "$count" ] || continue
   read -r p f s k <"$count"

@@ -7,17 +7,22 @@
 #   tests/win32/cross-run.sh EXE [NAME]
 #     EXE's folder must hold its alarm.wav too. NAME (default "cross") names
 #     the build folder, build/win64-NAME. The status is ctest's.
-#   tests/win32/cross-run.sh --release RELEASE
+#   tests/win32/cross-run.sh --release RELEASE [--count FILE]
 #     both ways at once between this system and the root of RELEASE
 #     (scripts/debian-root.sh), once both have built the win64 preset: the
 #     root's Velkin.exe under this Wine, and this one's under the root's.
+#     FILE gets "passed failed status skipped" over both, as the test
+#     command counts a preset.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-[ $# -ge 1 ] || { sed -n '7,13p' "$0" | sed 's/^# *//' >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '7,15p' "$0" | sed 's/^# *//' >&2; exit 2; }
 
 program=src/frontends/win32/Velkin.exe
 if [ "$1" = --release ]; then
   other=${2:?a release code name, e.g. trixie}
+  count=/dev/null
+  [ "${3:-}" = --count ] && count=${4:?a file for the counts}
+  echo "0 1 1 0" >"$count"  # until both halves have answered
   here=$(. /etc/os-release && echo "$VERSION_CODENAME")
   theirs=build/root-$other/win64/$program
   for exe in "build/win64/$program" "$theirs"; do
@@ -37,6 +42,20 @@ if [ "$1" = --release ]; then
   status=$((($? != 0) | (there != 0)))
   echo "=== $other's Velkin.exe under this system's Wine"; cat "$log/here"
   echo "=== this system's Velkin.exe under $other's Wine"; cat "$log/there"
+  passed=0 failed=0 skipped=0
+  for half in here there; do
+    line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log/$half" | tail -1)
+    if [ -z "$line" ]; then
+      failed=$((failed + 1))
+      continue
+    fi
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+    # ctest counts a skipped test among the passed ones.
+    skip=$(grep -cE '^\s*[0-9]+ - .* \(Skipped\)' "$log/$half")
+    passed=$((passed + total - bad - skip)) failed=$((failed + bad)) skipped=$((skipped + skip))
+  done
+  echo "$passed $failed $status $skipped" >"$count"
   rm -rf "$log"
   exit $status
 fi
