@@ -41,6 +41,7 @@ class Program:
     exe = None
     counts = True          # can be set counting from its settings
     closes_to_tray = True  # its close box hides it instead of ending it
+    package = None         # its Debian package, whose version the table names
     note = ""
 
     def __init__(self, home):
@@ -103,7 +104,20 @@ class BareTickingDialog(BareDialog):
         return [self.exe, "--ticking-label"]
 
 
+class BareWidgets(Program):
+    name = "bare Qt 6 dialog, Velkin's widgets and a tray icon"
+    counts = False
+    note = ("a QDialog with Velkin's 32 controls of the same Qt classes placed from the same "
+            "template, a QSystemTrayIcon, and the status line rewritten every second: the floor "
+            "of Velkin's widgets and icon")
+
+    def __init__(self, home, exe):
+        super().__init__(home)
+        self.exe = exe
+
+
 class KTeaTime(Program):
+    package = "kteatime"
     name = "KTeaTime"
     exe = "kteatime"
     note = "no window while a tea steeps: icon only"
@@ -119,6 +133,7 @@ class KTeaTime(Program):
 
 
 class KTimer(Program):
+    package = "ktimer"
     name = "KTimer"
     exe = "ktimer"
 
@@ -140,6 +155,7 @@ class KTimer(Program):
 
 
 class AlarmClock(Program):
+    package = "alarm-clock-applet"
     name = "Alarm Clock"
     exe = "alarm-clock-applet"
     base = "io.github.alarm-clock-applet"
@@ -167,6 +183,7 @@ class AlarmClock(Program):
 
 
 class GnomeClocks(Program):
+    package = "gnome-clocks"
     name = "GNOME Clocks"
     exe = "gnome-clocks"
     counts = False
@@ -429,6 +446,30 @@ def measure_threads(pids, seconds):
     return result
 
 
+IDC_STATUS = 1007  # the status line (src/core/resource.h)
+
+
+def close_to_tray(display, pid, probe_rc, title, timeout=15):
+    """Clicks the close box of Velkin.exe's dialog and waits until Wine says
+    the dialog is hidden and its X window is unmapped. None when hidden, else
+    what was seen. The probe is a Wine program of its own, which a loaded
+    machine may fail to start: the click is repeated until it lands."""
+    mapped = lambda: any(not d for _, d in display.windows(pid, unmanaged=True))
+    end = time.monotonic() + timeout
+    clicked = False
+    while time.monotonic() < end:
+        if not clicked:
+            clicked = probe_rc("close", title) == 0
+        if clicked and probe_rc("hidden", title) == 0 and not mapped():
+            return None
+        time.sleep(0.5)
+    if not clicked:
+        return "the close box could not be clicked: no dialog of that title"
+    if mapped():
+        return "the close box was clicked, the dialog was still shown after %d s" % timeout
+    return "the dialog was unmapped but Wine did not call it hidden after %d s" % timeout
+
+
 # Each at its own place, none over another or over Velkin's dialog, which
 # is centred on the 1280 x 1024 screen (about 416-863 x 277-747).
 WINDOWS_FLOORS = [
@@ -440,19 +481,22 @@ WINDOWS_FLOORS = [
 ]
 
 
-def windows(display, win64, seconds):
-    prefix = os.path.realpath(os.path.join(win64, "wine-prefix"))
+def windows(display, win64, seconds, prefix):
+    """Velkin.exe and the Win32 floors under Wine, in a prefix of the run's
+    own: under the build's prefix a test of that build could share the
+    server, kill it, or show a dialog of the same title, and the close box
+    went to whichever "Varez Velkin" window was found first."""
     wine_run = [os.path.join(ROOT, "tests/win32/wine-run.sh"), "--prefix", prefix]
     probe = os.path.join(win64, "tests/win32/velkin_win32_probe.exe")
     velkin_exe = os.path.join(win64, "src/frontends/win32/Velkin.exe")
     key = r"HKCU\Software\Tandrel Software\Velkin"
+    title = "Varez Velkin"
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # A server of the prefix left from earlier runs keeps its tray on another
-    # display: start afresh on this one.
     server_env = dict(os.environ, WINEPREFIX=prefix)
-    subprocess.run(["wineserver", "-k"], env=server_env, **quiet)
-    subprocess.run(["wineserver", "-w"], env=server_env, **quiet)
     subprocess.run(wine_run + ["--init"], **quiet)
+
+    def probe_rc(*args):
+        return subprocess.run(wine_run + [probe, *args], **quiet).returncode
 
     def arm():
         subprocess.run(wine_run + ["reg", "delete", key, "/f"], **quiet)
@@ -464,16 +508,19 @@ def windows(display, win64, seconds):
                                        "REG_DWORD", "/d", str(value), "/f"], **quiet)
 
     started = []  # (name, pid, wrapper)
+    missing = []
 
     def start(name, exe, args):
         t0 = time.time() - 1
         wrapper = subprocess.Popen(wine_run + [exe, *args], start_new_session=True, **quiet)
         taken = [p for _, p, _ in started]
-        _, pid = wait_until(lambda: wine_process(os.path.basename(exe), t0, taken), 30)
+        # A fresh prefix on a loaded machine: the first start can take long.
+        _, pid = wait_until(lambda: wine_process(os.path.basename(exe), t0, taken), 60)
         shown = pid and wait_until(
-            lambda: any(not d for _, d in display.windows(pid, unmanaged=True)), 30)[0]
+            lambda: any(not d for _, d in display.windows(pid, unmanaged=True)), 60)[0]
         if not shown:
             wrapper.kill()
+            missing.append("%s (%s)" % (name, "no dialog shown" if pid else "no process"))
             return None
         started.append((name, pid, wrapper))
         return pid
@@ -496,23 +543,26 @@ def windows(display, win64, seconds):
     velkin = start("Velkin.exe, counting", velkin_exe, [])
     try:
         if not velkin or len(started) != len(WINDOWS_FLOORS) + 1:
-            return "Under Wine: not every program showed its dialog; not measured."
+            return "Under Wine: not measured, not every program showed its dialog within 60 s: " \
+                + ", ".join(missing) + "."
         time.sleep(5)
         mem = {pid: memory(pid) for _, pid, _ in started}
         servers = prefix_processes(prefix)
         server_pids = [p for ps in servers.values() for p in ps]
         shown = measure_threads([p for _, p, _ in started] + server_pids, seconds)
-        # The close box hides the dialog into the tray; the countdown goes on.
-        subprocess.run(wine_run + [probe, "close", "Varez Velkin"], **quiet)
-        time.sleep(2)
-        hidden_ok = subprocess.run(wine_run + [probe, "hidden", "Varez Velkin"],
-                                   **quiet).returncode == 0
+        # It always prints: a silent failure is Wine not starting it.
+        counting = "Time Remaining: (" in subprocess.run(
+            wine_run + ["--retry-silent-failure", probe, "item-text", title, str(IDC_STATUS)],
+            capture_output=True,
+            text=True, stdin=subprocess.DEVNULL).stdout
+        hidden, hidden_fault = None, close_to_tray(display, velkin, probe_rc, title)
         ticking_floor = started[1][1]
-        hidden = measure_threads([velkin, ticking_floor] + server_pids, seconds)
+        if not hidden_fault:
+            hidden = measure_threads([velkin, ticking_floor] + server_pids, seconds)
     finally:
         stop_all()
-        subprocess.run(wine_run + ["reg", "delete", key, "/f"], **quiet)
         subprocess.run(["wineserver", "-k"], env=server_env, **quiet)
+        subprocess.run(["wineserver", "-w"], env=server_env, **quiet)
 
     size = os.path.getsize(velkin_exe)
     folder = os.path.dirname(velkin_exe)
@@ -524,40 +574,52 @@ def windows(display, win64, seconds):
         "memory 5 s after the start, CPU and wakeups (voluntary context switches of "
         "every thread of the process that runs each) over %d s:" % seconds, "",
         "| program | RSS | private (anon) | CPU | wakeups |", "|---|---|---|---|---|"]
+    if not counting:
+        lines[-2:-2] = ["Velkin.exe's status line did not show a countdown: the figures below "
+                        "are of the dialog, not of a countdown.", ""]
+    if not counting:  # said of the row as well
+        started[-1] = ("Velkin.exe, not counting",) + started[-1][1:]
     for name, pid, _ in started:
         m, a = mem[pid], shown[pid]
         lines.append("| %s | %.1f MB | %.2f MB | %.4f %% | %.2f/s |"
                      % (name, m["rss"], m["anon"], a["cpu"], a["wakeups"]))
-    if hidden_ok:
+    if hidden:
         a = hidden[velkin]
-        lines.append("| Velkin.exe, counting, hidden in the tray | — | — | %.4f %% | %.2f/s |"
-                     % (a["cpu"], a["wakeups"]))
+        lines.append("| %s, hidden in the tray | — | — | %.4f %% | %.2f/s |"
+                     % (started[-1][0], a["cpu"], a["wakeups"]))
     lines += ["", "| Velkin.exe, dialog shown ÷ | private | CPU | wakeups |", "|---|---|---|---|"]
     vm, va = mem[velkin], shown[velkin]
     for name, pid, _ in started[:-1]:
         lines.append("| %s | %s | %s | %s |" % (
             name, ratio(vm["anon"], mem[pid]["anon"]), ratio(va["cpu"], shown[pid]["cpu"]),
             ratio(va["wakeups"], shown[pid]["wakeups"])))
-    if hidden_ok:
+    if hidden:
         f = hidden[ticking_floor]
         lines.append("| hidden in the tray ÷ the ticking label, shown, over the same %d s "
                      "| — | %s | %s |" % (seconds, ratio(hidden[velkin]["cpu"], f["cpu"]),
                                           ratio(hidden[velkin]["wakeups"], f["wakeups"])))
     else:
         lines.append("")
-        lines.append("The close box did not hide Velkin's dialog: hidden not measured.")
+        lines.append("Velkin.exe hidden in the tray: not measured (%s)." % hidden_fault)
     lines += ["", "Each thread, dialog shown (wakeups/s, CPU):", ""]
     for name, pid, _ in started[1:]:
         lines.append("- %s: " % name + "; ".join(
             "%s %.2f/s %.4f %%" % t for t in shown[pid]["threads"] if t[1] or t[2]))
-    lines.append("- Velkin.exe hidden: " + "; ".join(
-        "%s %.2f/s %.4f %%" % t for t in hidden[velkin]["threads"] if t[1] or t[2]))
+    if hidden:
+        lines.append("- Velkin.exe hidden: " + "; ".join(
+            "%s %.2f/s %.4f %%" % t for t in hidden[velkin]["threads"] if t[1] or t[2]))
+
+    def own(name, ps):
+        text = "%s %.2f/s %.3f %% shown" % (name, sum(shown[p]["wakeups"] for p in ps),
+                                            sum(shown[p]["cpu"] for p in ps))
+        if hidden:
+            text += ", %.2f/s %.3f %% with Velkin hidden" % (
+                sum(hidden[p]["wakeups"] for p in ps), sum(hidden[p]["cpu"] for p in ps))
+        return text
+
     lines += ["", "Wine's own processes for the prefix over the same windows (shared by all "
               "programs; not counted above): "
-              + "; ".join("%s %.2f/s %.3f %% shown, %.2f/s %.3f %% with Velkin hidden" % (
-                  name, sum(shown[p]["wakeups"] for p in ps), sum(shown[p]["cpu"] for p in ps),
-                  sum(hidden[p]["wakeups"] for p in ps), sum(hidden[p]["cpu"] for p in ps))
-                  for name, ps in sorted(servers.items()))]
+              + "; ".join(own(name, ps) for name, ps in sorted(servers.items()))]
     return "\n".join(lines)
 
 
@@ -592,12 +654,14 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--velkin")
     ap.add_argument("--bare")
+    ap.add_argument("--bare-widgets")
     ap.add_argument("--home", required=True)
     ap.add_argument("--starts", type=int, default=5)
     ap.add_argument("--seconds", type=int, default=60)
     ap.add_argument("--minutes", type=float, default=10)
     ap.add_argument("--markdown", required=True)
     ap.add_argument("--win64", default="", help="the Windows build, measured under Wine")
+    ap.add_argument("--wine-prefix", help="a Wine prefix for this run alone (made if missing)")
     ap.add_argument("--windows-only", action="store_true",
                     help="only the Windows program and its floors under Wine")
     args = ap.parse_args()
@@ -610,9 +674,9 @@ def main():
               % (args.seconds, args.seconds), flush=True)
         md = "Measured %s UTC on %s, %d CPUs, %s, Xvfb with trayer, by " \
              "`bench/compare.sh --win64`.\n\n%s" % (
-                 datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), distro(),
+                 utc_now().strftime("%Y-%m-%d %H:%M"), distro(),
                  os.cpu_count(), platform.release(),
-                 windows(xwindows.Display(), args.win64, args.seconds))
+                 windows(xwindows.Display(), args.win64, args.seconds, args.wine_prefix))
         with open(args.markdown, "w") as f:
             f.write(md + "\n")
         print()
@@ -621,7 +685,8 @@ def main():
 
     home = args.home
     candidates = [Velkin(home, args.velkin), BareDialog(home, args.bare),
-                  BareTickingDialog(home, args.bare), KTeaTime(home),
+                  BareTickingDialog(home, args.bare), BareWidgets(home, args.bare_widgets),
+                  KTeaTime(home),
                   AlarmClock(home), KTimer(home), GnomeClocks(home)]
     programs = [p for p in candidates if p.installed()]
     missing = [p.name for p in candidates if not p.installed()]
@@ -639,7 +704,7 @@ def main():
     bare_win32 = os.path.join(args.win64, "bench/velkin_bare_dialog_win32_cc6.exe")
     if args.win64 and os.path.exists(bare_win32) and shutil.which("wine"):
         print("the Windows program under Wine...", flush=True)
-        win = windows(display, args.win64, args.seconds)
+        win = windows(display, args.win64, args.seconds, args.wine_prefix)
 
     head = ["program", "first icon or window", "RSS", "PSS", "private (anon)",
             "RSS / private after %g min" % args.minutes, "RSS / private, closed",
@@ -680,6 +745,10 @@ def main():
     machine = "%s, %s, %d CPUs, %s" % (platform.machine(), distro(), os.cpu_count(),
                                         platform.release())
     notes = ["- %s: %s" % (p.name, p.note) for p in programs if p.note]
+    versions = ["%s %s" % (p.name, package_version(p.package)) for p in programs
+                if p.package and package_version(p.package)]
+    versions.insert(0, "Qt %s" % (package_version("libqt6core6t64") or package_version("libqt6core6")))
+    notes.append("- versions: " + ", ".join(versions))
     if missing:
         notes.append("- not installed, not measured: " + ", ".join(missing))
     details = [
@@ -692,7 +761,7 @@ def main():
         "Measured %s UTC on %s, Xvfb with trayer, by `bench/compare.sh`: median of %d starts; "
         "memory 5 s after a start with a countdown running and the window shown; CPU and "
         "wakeups (voluntary context switches of all threads) over %d s."
-        % (datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), machine, args.starts,
+        % (utc_now().strftime("%Y-%m-%d %H:%M"), machine, args.starts,
            args.seconds),
         "", table(head, rows), "", table(ratio_head, ratio_rows), "", *notes, "",
         *details, *(["", win] if win else [])])
@@ -700,6 +769,17 @@ def main():
         f.write(md + "\n")
     print()
     print(md)
+
+
+def utc_now():
+    return datetime.datetime.now(datetime.timezone.utc)
+
+
+def package_version(package):
+    """The installed version of a Debian package, or None."""
+    found = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", package],
+                           capture_output=True, text=True)
+    return found.stdout.strip() if found.returncode == 0 and found.stdout.strip() else None
 
 
 def distro():

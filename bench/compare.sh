@@ -50,11 +50,16 @@ done
 if [ $install -eq 1 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends kteatime alarm-clock-applet ktimer gnome-clocks
+  # The same names on Debian 12 and 13 (KTeaTime and KTimer on Qt 6 there).
+  peers="kteatime alarm-clock-applet ktimer gnome-clocks"
+  # A fresh system's apt has no package lists yet.
+  $sudo apt-get install -y --no-install-recommends $peers ||
+    { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends $peers; }
 fi
 
 velkin=$build/src/frontends/qt/Velkin
 bare=$build/bench/velkin_bare_dialog
+bare_widgets=$build/bench/velkin_bare_widgets
 if [ $windows_only -eq 1 ]; then
   [ -n "$out" ] || out=$win64/bench/compare-win64-results.md
   for f in src/frontends/win32/Velkin.exe bench/velkin_bare_dialog_win32_cc6.exe tests/win32/velkin_win32_probe.exe; do
@@ -62,7 +67,7 @@ if [ $windows_only -eq 1 ]; then
   done
 else
   [ -n "$out" ] || out=$build/bench/compare-results.md
-  for f in "$velkin" "$bare"; do
+  for f in "$velkin" "$bare" "$bare_widgets"; do
     [ -x "$f" ] || { echo "no $f; build first: cmake --preset default && cmake --build --preset default" >&2; exit 1; }
   done
 fi
@@ -88,10 +93,12 @@ sleep 1
 
 if [ $windows_only -eq 1 ]; then
   /usr/bin/python3 "$root/bench/compare.py" --windows-only --home "$HOME" \
-    --markdown "$out" --win64 "$(cd "$win64" && pwd)" "${py_args[@]}"
+    --markdown "$out" --win64 "$(cd "$win64" && pwd)" --wine-prefix "$work/wine-prefix" \
+    "${py_args[@]}"
 else
-  /usr/bin/python3 "$root/bench/compare.py" --velkin "$velkin" --bare "$bare" --home "$HOME" \
-    --markdown "$out" --win64 "$win64" "${py_args[@]}"
+  /usr/bin/python3 "$root/bench/compare.py" --velkin "$velkin" --bare "$bare" \
+    --bare-widgets "$bare_widgets" --home "$HOME" \
+    --markdown "$out" --win64 "$win64" --wine-prefix "$work/wine-prefix" "${py_args[@]}"
 fi
 kill "$(cat "$work/session/atspi.pid")" 2>/dev/null || true
 echo
