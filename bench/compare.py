@@ -304,6 +304,18 @@ def close_windows(display, run):
             display.close(window)
 
 
+def close_to_tray(display, runs):
+    """Waits for each icon to dock (a loaded machine can take seconds: a
+    close box before it minimises instead), clicks every close box, and
+    returns the programs whose window was still shown 5 s later."""
+    wait_until(lambda: all(any(d for _, d in display.windows(r.pid)) for r in runs), 10)
+    for r in runs:
+        close_windows(display, r)
+    shown = lambda: [r for r in runs if any(not d for _, d in display.windows(r.pid))]
+    wait_until(lambda: not shown(), 5)
+    return {r.program for r in shown()}
+
+
 # ---- the phases ----------------------------------------------------------
 
 def startup(display, programs, starts, hold):
@@ -336,9 +348,7 @@ def counting(display, programs, seconds, minutes):
     while time.monotonic() - runs[0].t0 < minutes * 60:
         time.sleep(1)
     late = {r: memory(r.pid) for r in runs}
-    for r in runs:
-        if r.program.closes_to_tray:
-            close_windows(display, r)
+    not_hidden = close_to_tray(display, [r for r in runs if r.program.closes_to_tray])
     time.sleep(2)
     hidden_runs = [r for r in runs if r.program.closes_to_tray and r.alive()]
     hidden = measure_window(hidden_runs, seconds)
@@ -347,20 +357,19 @@ def counting(display, programs, seconds, minutes):
         r.stop()
     by_program = lambda d: {r.program: v for r, v in d.items()}
     return (by_program(early), by_program(late), by_program(shown), by_program(hidden),
-            by_program(closed))
+            by_program(closed), not_hidden)
 
 
 def idle(display, programs, seconds):
     runs = [Run(p, counting=False) for p in programs if p.closes_to_tray]
     time.sleep(2)
-    for r in runs:
-        close_windows(display, r)
+    not_hidden = close_to_tray(display, runs)
     time.sleep(3)
     quiet = measure_window(runs, seconds)
     mem = {r.program: memory(r.pid) for r in runs}
     for r in runs:
         r.stop()
-    return {r.program: v for r, v in quiet.items()}, mem
+    return {r.program: v for r, v in quiet.items()}, mem, not_hidden
 
 
 # ---- the Windows program under Wine --------------------------------------
@@ -449,7 +458,7 @@ def measure_threads(pids, seconds):
 IDC_STATUS = 1007  # the status line (src/core/resource.h)
 
 
-def close_to_tray(display, pid, probe_rc, title, timeout=15):
+def close_win32_to_tray(display, pid, probe_rc, title, timeout=15):
     """Clicks the close box of Velkin.exe's dialog and waits until Wine says
     the dialog is hidden and its X window is unmapped. None when hidden, else
     what was seen. The probe is a Wine program of its own, which a loaded
@@ -555,7 +564,7 @@ def windows(display, win64, seconds, prefix):
             wine_run + ["--retry-silent-failure", probe, "item-text", title, str(IDC_STATUS)],
             capture_output=True,
             text=True, stdin=subprocess.DEVNULL).stdout
-        hidden, hidden_fault = None, close_to_tray(display, velkin, probe_rc, title)
+        hidden, hidden_fault = None, close_win32_to_tray(display, velkin, probe_rc, title)
         ticking_floor = started[1][1]
         if not hidden_fault:
             hidden = measure_threads([velkin, ticking_floor] + server_pids, seconds)
@@ -697,9 +706,10 @@ def main():
     starts, after_hold = startup(display, programs, args.starts, hold)
     print("counting for %.0f min (shown %d s, then closed %d s)..."
           % (args.minutes, args.seconds, args.seconds), flush=True)
-    early, late, shown, hidden, closed = counting(display, programs, args.seconds, args.minutes)
+    early, late, shown, hidden, closed, not_hidden = counting(display, programs, args.seconds,
+                                                              args.minutes)
     print("idle, closed, %d s..." % args.seconds, flush=True)
-    quiet, quiet_mem = idle(display, programs, args.seconds)
+    quiet, quiet_mem, not_hidden_idle = idle(display, programs, args.seconds)
     win = ""
     bare_win32 = os.path.join(args.win64, "bench/velkin_bare_dialog_win32_cc6.exe")
     if args.win64 and os.path.exists(bare_win32) and shutil.which("wine"):
@@ -711,13 +721,16 @@ def main():
             "counting, shown: CPU (wakeups)",
             "counting, closed: CPU (wakeups)", "idle, closed: CPU (wakeups)"]
     rows = []
+    mark = lambda p, still_shown: " ‡" if p in still_shown else ""
     for p in programs:
         e, l = early.get(p), late.get(p)
         rows.append([
             p.name, fmt_ms(starts[p]), fmt_mem(e, "rss"), fmt_mem(e, "pss"), fmt_mem(e, "anon"),
             "%.1f / %.1f MB" % (l["rss"], l["anon"]) if l else "—",
-            "%.1f / %.1f MB" % (closed[p]["rss"], closed[p]["anon"]) if closed.get(p) else "—",
-            fmt_load(shown.get(p)), fmt_load(hidden.get(p)), fmt_load(quiet.get(p), True)])
+            "%.1f / %.1f MB" % (closed[p]["rss"], closed[p]["anon"]) + mark(p, not_hidden)
+            if closed.get(p) else "—",
+            fmt_load(shown.get(p)), fmt_load(hidden.get(p)) + mark(p, not_hidden),
+            fmt_load(quiet.get(p), True) + mark(p, not_hidden_idle)])
 
     velkin = programs[0]
     ratio_head = ["Velkin ÷", "first icon", "RSS", "PSS", "private", "shown CPU",
@@ -749,6 +762,8 @@ def main():
                 if p.package and package_version(p.package)]
     versions.insert(0, "Qt %s" % (package_version("libqt6core6t64") or package_version("libqt6core6")))
     notes.append("- versions: " + ", ".join(versions))
+    if not_hidden or not_hidden_idle:
+        notes.append("- ‡ its window was still shown 5 s after the close box: not hidden")
     if missing:
         notes.append("- not installed, not measured: " + ", ".join(missing))
     details = [
