@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <cstring>
 
+#include "remaining_text.h"
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -23,11 +25,7 @@ int main(int argc, char** argv) {
         label = new QLabel(&dialog);
         label->setGeometry(12, 20, 276, 20);
         const QTime stop = QTime::currentTime().addSecs(3600);
-        const auto show = [label, stop] {
-            const int left = QTime::currentTime().secsTo(stop);
-            label->setText(QStringLiteral("Time Remaining: (%1) 0 Days")
-                               .arg(QTime(0, 0).addSecs(qMax(0, left)).toString(u"hh:mm:ss")));
-        };
+        const auto show = [label, stop] { label->setText(RemainingText(stop)); };
         show();
         QObject::connect(&tick, &QTimer::timeout, label, show);
         tick.start(1000);

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "dialog_units.h"
+#include "remaining_text.h"
 #include "ui/dialog_template.h"
 
 namespace {
@@ -92,11 +93,7 @@ int main(int argc, char** argv) {
     icon.show();
 
     const QTime stop = QTime::currentTime().addSecs(3600);
-    const auto show = [status, stop] {
-        const int left = QTime::currentTime().secsTo(stop);
-        status->setText(QStringLiteral("Time Remaining: (%1) 0 Days")
-                            .arg(QTime(0, 0).addSecs(qMax(0, left)).toString(u"hh:mm:ss")));
-    };
+    const auto show = [status, stop] { status->setText(RemainingText(stop)); };
     show();
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, status, show);
