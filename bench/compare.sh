@@ -7,13 +7,14 @@
 # and Velkin's ratio to each, and writes them as Markdown. Asserts nothing;
 # not part of the test command. About 16 minutes with the defaults.
 #
-# Usage: bench/compare.sh [--install-peers] [--build DIR] [--win64-build DIR]
+# Usage: bench/compare.sh [--install-peers] [--build DIR] [--win64-build DIR | --linux-only]
 #                         [--starts N] [--seconds N] [--minutes N] [--out FILE]
 #        bench/compare.sh --win64 [DIR] [--seconds N] [--out FILE]
 #   --install-peers  apt-get the peers first (never done otherwise)
 #   --build DIR      the Linux build (default build/default): its Velkin and
 #                    bench/velkin_bare_dialog
 #   --win64-build DIR  the Windows build (default build/win64), if built
+#   --linux-only     leave the Windows part out
 #   --win64 [DIR]    only the Windows part: Velkin.exe beside the bare Win32
 #                    dialogs (empty; one ticking label; the same with common
 #                    controls 6), all at once under one Wine server, dialog
@@ -37,6 +38,7 @@ while [ $# -gt 0 ]; do
     --install-peers) install=1 ;;
     --build) build=$2; shift ;;
     --win64-build) win64=$2; shift ;;
+    --linux-only) win64="" ;;
     --win64)
       windows_only=1
       case "${2:-}" in '' | --*) ;; *) win64=$2; shift ;; esac ;;
