@@ -8,7 +8,8 @@
 #                      last commit's)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh core qt packaging
+# Its report of what it installs goes to stderr: stdout is the packages.
+scripts/install-deps.sh core qt packaging >&2
 
 build=$(realpath -m "${VELKIN_BUILD_DIR:-build/deb}")
 # Two builds of one commit give the same packages to the byte: every time

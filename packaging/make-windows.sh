@@ -6,7 +6,8 @@
 #   VELKIN_BUILD_DIR   the build folder (default build/win64-release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh core win32 packaging release
+# Its report of what it installs goes to stderr: stdout is the two paths.
+scripts/install-deps.sh core win32 packaging release >&2
 
 build=$(realpath -m "${VELKIN_BUILD_DIR:-build/win64-release}")
 cmake --preset win64 -B "$build" -DVELKIN_BUILD_TESTS=OFF >/dev/null
