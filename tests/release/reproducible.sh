@@ -11,36 +11,33 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
 . "$here/common.sh"
 
-rm -rf "$work/unsigned" "$work/rebuilt"
+rm -rf "$work/unsigned" "$work/rebuilt" "$work"/rebuild.*
 mkdir -p "$work/unsigned" "$work/rebuilt"
-other=$(mktemp -d "${TMPDIR:-/tmp}/velkin-rebuild.XXXXXX")
-chmod 0755 "$other"
-user=
+user= other=
 cleanup() {
   if [ -n "$user" ]; then
     for pid in $(pgrep -u "$user"); do kill -9 "$pid" 2>/dev/null; done
     userdel "$user" 2>/dev/null
   fi
-  rm -rf "$other" "$work/unsigned/velkin"
+  [ -z "$other" ] || rm -rf "$other"
+  rm -rf "$work/unsigned/velkin"
 }
 trap cleanup EXIT
 
-# The first build: in the build folder, as the caller, on up to 3 CPUs.
-first_cpus=$(cpu_slice 0 3)
+# The first build: in the build folder, as the caller, on up to 4 CPUs.
+first_cpus=$(cpu_slice 0 4)
 copy_source "$src" "$work/unsigned/velkin"
 
 # The second: another folder at another depth, its files of another time,
 # a clock 400 days and 7 hours ahead, the zone 14 hours east of UTC, French,
-# umask 077, one CPU, and as a user of its own on a host of another name
+# umask 077, two other CPUs, and as a user of its own on a host of another name
 # when this is root.
-tree=$other/a/much/deeper/tree
-mkdir -p "$(dirname "$tree")" "$other/home"
-copy_source "$src" "$tree"
-find "$tree" -exec touch -h -d '2001-02-03 04:05:06' {} +
-locale_path=$other/locales
-mkdir -p "$locale_path"
-localedef -i fr_FR -f UTF-8 "$locale_path/fr_FR.UTF-8" 2>/dev/null ||
-  echo "note: no fr_FR locale source (package locales); the second build keeps the locale C"
+# The second build's folder is in the build folder too: the .debs'
+# Installed-Size counts the directories as the file system sizes them, so
+# only a folder on the same file system can give the same packages. In /tmp
+# when the throwaway user cannot reach the build folder.
+other=$(mktemp -d "$work/rebuild.XXXXXX")
+chmod 0755 "$other"
 as_other=()
 if [ "$(id -u)" -eq 0 ]; then
   # Users left by a run that was killed outright: their runner is gone.
@@ -49,13 +46,27 @@ if [ "$(id -u)" -eq 0 ]; then
   done
   user=velkin-rb$$
   useradd -M -d "$other/home" -s /bin/sh "$user" || fail "cannot add the user $user"
-  chown -R "$user" "$other"
+  if ! runuser -u "$user" -- test -x "$other"; then
+    echo "note: $user cannot reach $work; the second build is in /tmp"
+    rm -rf "$other"
+    other=$(mktemp -d /tmp/velkin-rebuild.XXXXXX)
+    chmod 0755 "$other"
+  fi
   as_other=(unshare -u sh -c 'hostname "velkin-rebuild-$$" && exec runuser -u "$0" -- "$@"' "$user")
 fi
-second_cpu=$(cpu_slice -1 1)
+tree=$other/a/much/deeper/tree
+mkdir -p "$(dirname "$tree")" "$other/home"
+copy_source "$src" "$tree"
+find "$tree" -exec touch -h -d '2001-02-03 04:05:06' {} +
+locale_path=$other/locales
+mkdir -p "$locale_path"
+localedef -i fr_FR -f UTF-8 "$locale_path/fr_FR.UTF-8" 2>/dev/null ||
+  echo "note: no fr_FR locale source (package locales); the second build keeps the locale C"
+[ -z "$user" ] || chown -R "$user" "$other"
+second_cpus=$(cpu_slice -2 2)
 
 echo "first build:  $work/unsigned/velkin, $(whoami)@$(hostname), CPUs $first_cpus, TZ=UTC, LANG=C.UTF-8, umask 022"
-echo "second build: $tree, ${user:-$(whoami)}@another host name, CPU $second_cpu, TZ=Pacific/Kiritimati, LANG=fr_FR.UTF-8, umask 077, clock +400 days 7 hours, files dated 2001"
+echo "second build: $tree, ${user:-$(whoami)}@another host name, CPUs $second_cpus, TZ=Pacific/Kiritimati, LANG=fr_FR.UTF-8, umask 077, clock +400 days 7 hours, files dated 2001"
 start=$(date +%s)
 (cd "$work/unsigned/velkin" && umask 022 &&
   env TZ=UTC LANG=C.UTF-8 taskset -c "$first_cpus" scripts/release.sh "$work/unsigned/out") \
@@ -64,8 +75,8 @@ start=$(date +%s)
 first=$!
 (cd "$tree" &&
   "${as_other[@]}" sh -c 'umask 077 && exec "$@"' sh env -u LC_ALL HOME="$other/home" TZ=Pacific/Kiritimati LANG=fr_FR.UTF-8 \
-    LOCPATH="$locale_path" NO_FAKE_STAT=1 faketime -f "+$((400 * 86400 + 7 * 3600))" taskset -c "$second_cpu" \
-    sh -c 'echo "as $(id -un)@$(hostname), umask $(umask), $(nproc) CPU, $(date)"; exec "$@"' sh \
+    LOCPATH="$locale_path" NO_FAKE_STAT=1 faketime -f "+$((400 * 86400 + 7 * 3600))" taskset -c "$second_cpus" \
+    sh -c 'echo "as $(id -un)@$(hostname), umask $(umask), $(nproc) CPUs, $(date)"; exec "$@"' sh \
     scripts/release.sh "$other/out") >"$work/rebuilt/release.log" 2>&1
 second_status=$?
 wait $first

@@ -52,7 +52,7 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velkin release test
 copy_source "$src" "$work/velkin"
 start=$(date +%s)
 (cd "$work/velkin" && VELKIN_GPG_KEY=$fingerprint VELKIN_AUTHENTICODE_PKCS12=$secrets/cert.p12 \
-  VELKIN_AUTHENTICODE_PASSWORD=$password taskset -c "$(cpu_slice 3 2)" \
+  VELKIN_AUTHENTICODE_PASSWORD=$password taskset -c "$(cpu_slice 4 2)" \
   scripts/release.sh "$work/out") >"$work/release.log" 2>&1 ||
   { tail -n 40 "$work/release.log"; fail "the signed release did not build"; }
 echo "the signed release built in $(($(date +%s) - start)) s"
@@ -156,7 +156,7 @@ echo "refused, and the program left as it was"
 echo "--- rebuilt without the keys, with the published signatures put back"
 rm -rf "$secrets/rebuilt"
 (cd "$work/velkin" && env -u VELKIN_GPG_KEY VELKIN_AUTHENTICODE_SIGNATURES=$out/Velkin-$version-win64-signatures.tar \
-  taskset -c "$(cpu_slice 3 2)" scripts/release.sh "$secrets/rebuilt") >"$work/rebuild.log" 2>&1 ||
+  taskset -c "$(cpu_slice 4 2)" scripts/release.sh "$secrets/rebuilt") >"$work/rebuild.log" 2>&1 ||
   { tail -n 40 "$work/rebuild.log"; fail "the rebuild with the published signatures failed"; }
 diff -r -x SHA256SUMS.asc "$out" "$secrets/rebuilt" || fail "the rebuild is not the signed release"
 GNUPGHOME=$checker gpg --batch --verify "$out/SHA256SUMS.asc" "$secrets/rebuilt/SHA256SUMS" 2>/dev/null ||
