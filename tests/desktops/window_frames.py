@@ -38,7 +38,8 @@ from velkin_testing import missing_programs, run_scenario, skip_if_missing  # no
 DIALOG = "Varez Velkin"
 BOX = "Velkin"
 PORTAL = "/usr/libexec/xdg-desktop-portal"
-PORTAL_GNOME = "/usr/libexec/xdg-desktop-portal-gnome"
+# The portal's back end that answers for the settings in these sessions.
+PORTAL_SETTINGS = "/usr/libexec/xdg-desktop-portal-gtk"
 EVERY_BUTTON = "appmenu:minimize,maximize,close"
 
 
@@ -173,7 +174,7 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in ("gnome-wayland", "gnome-xwayland"):
         sys.exit(__doc__)
     skip_if_missing(missing_programs(["gnome-shell"])
-                    + [p for p in (PORTAL, PORTAL_GNOME) if not os.path.exists(p)])
+                    + [p for p in (PORTAL, PORTAL_SETTINGS) if not os.path.exists(p)])
     exe, native = os.path.abspath(sys.argv[1]), sys.argv[2] == "gnome-wayland"
     run_scenario("velkin-frames-", lambda work: check(exe, work, native))
 
