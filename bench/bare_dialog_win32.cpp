@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "remaining_text_win32.h"
 #include "resource_texts.h"
 
 namespace {
@@ -26,17 +27,6 @@ constexpr UINT_PTR kTick = 1;
 DWORD g_stop = 0;  // tick count at which the hour shown runs out
 POINT g_at{-1, -1};
 
-void ShowRemaining(HWND dialog) {
-    const DWORD now = GetTickCount();
-    const DWORD left = now < g_stop ? (g_stop - now + 999) / 1000 : 0;
-    char text[64];
-    std::snprintf(text, sizeof text, "Time Remaining: (%02lu:%02lu:%02lu) 0 Days",
-                  static_cast<unsigned long>(left / 3600),
-                  static_cast<unsigned long>(left / 60 % 60),
-                  static_cast<unsigned long>(left % 60));
-    SetDlgItemTextA(dialog, kLabel, text);
-}
-
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         if (g_at.x >= 0) {
@@ -45,13 +35,13 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         }
         if (lParam) {
             g_stop = GetTickCount() + 3600 * 1000;
-            ShowRemaining(dialog);
+            ShowRemaining(dialog, kLabel, g_stop);
             SetTimer(dialog, kTick, 1000, nullptr);
         }
         return TRUE;
     }
     if (message == WM_TIMER && wParam == kTick) {
-        ShowRemaining(dialog);
+        ShowRemaining(dialog, kLabel, g_stop);
         return TRUE;
     }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK)) {

@@ -479,6 +479,9 @@ def close_win32_to_tray(display, pid, probe_rc, title, timeout=15):
     return "the dialog was unmapped but Wine did not call it hidden after %d s" % timeout
 
 
+WIDGETS_WIN32 = "Velkin's dialog resource, its tray icon, one ticking label"
+WIDGETS_WIN32_TITLE = "Bare Win32 dialog, Velkin's widgets"
+
 # Each at its own place, none over another or over Velkin's dialog, which
 # is centred on the 1280 x 1024 screen (about 416-863 x 277-747).
 WINDOWS_FLOORS = [
@@ -487,6 +490,8 @@ WINDOWS_FLOORS = [
      ["--ticking-label", "--at", "0,0"]),
     ("the same with common controls 6", "bench/velkin_bare_dialog_win32_cc6.exe",
      ["--ticking-label", "--at", "0,130"]),
+    # Velkin's size: at the right edge, a few pixels of it off the screen.
+    (WIDGETS_WIN32, "bench/velkin_bare_widgets_win32.exe", ["--at", "864,290"]),
 ]
 
 
@@ -566,8 +571,14 @@ def windows(display, win64, seconds, prefix):
             text=True, stdin=subprocess.DEVNULL).stdout
         hidden, hidden_fault = None, close_win32_to_tray(display, velkin, probe_rc, title)
         ticking_floor = started[1][1]
+        # The floor of Velkin's widgets and icon hides the same way, to be
+        # measured beside it.
+        widgets = next(pid for name, pid, _ in started if name == WIDGETS_WIN32)
+        widgets_hidden = not close_win32_to_tray(display, widgets, probe_rc, WIDGETS_WIN32_TITLE)
         if not hidden_fault:
-            hidden = measure_threads([velkin, ticking_floor] + server_pids, seconds)
+            hidden = measure_threads([velkin, ticking_floor]
+                                     + ([widgets] if widgets_hidden else []) + server_pids,
+                                     seconds)
     finally:
         stop_all()
         subprocess.run(["wineserver", "-k"], env=server_env, **quiet)
@@ -596,6 +607,10 @@ def windows(display, win64, seconds, prefix):
         a = hidden[velkin]
         lines.append("| %s, hidden in the tray | — | — | %.4f %% | %.2f/s |"
                      % (started[-1][0], a["cpu"], a["wakeups"]))
+        if widgets_hidden:
+            a = hidden[widgets]
+            lines.append("| %s, hidden in the tray | — | — | %.4f %% | %.2f/s |"
+                         % (WIDGETS_WIN32, a["cpu"], a["wakeups"]))
     lines += ["", "| Velkin.exe, dialog shown ÷ | private | CPU | wakeups |", "|---|---|---|---|"]
     vm, va = mem[velkin], shown[velkin]
     for name, pid, _ in started[:-1]:
@@ -607,6 +622,11 @@ def windows(display, win64, seconds, prefix):
         lines.append("| hidden in the tray ÷ the ticking label, shown, over the same %d s "
                      "| — | %s | %s |" % (seconds, ratio(hidden[velkin]["cpu"], f["cpu"]),
                                           ratio(hidden[velkin]["wakeups"], f["wakeups"])))
+        if widgets_hidden:
+            f = hidden[widgets]
+            lines.append("| hidden in the tray ÷ %s, hidden | — | %s | %s |" % (
+                WIDGETS_WIN32, ratio(hidden[velkin]["cpu"], f["cpu"]),
+                ratio(hidden[velkin]["wakeups"], f["wakeups"])))
     else:
         lines.append("")
         lines.append("Velkin.exe hidden in the tray: not measured (%s)." % hidden_fault)
@@ -711,7 +731,7 @@ def main():
     print("idle, closed, %d s..." % args.seconds, flush=True)
     quiet, quiet_mem, not_hidden_idle = idle(display, programs, args.seconds)
     win = ""
-    bare_win32 = os.path.join(args.win64, "bench/velkin_bare_dialog_win32_cc6.exe")
+    bare_win32 = os.path.join(args.win64, "bench/velkin_bare_widgets_win32.exe")
     if args.win64 and os.path.exists(bare_win32) and shutil.which("wine"):
         print("the Windows program under Wine...", flush=True)
         win = windows(display, args.win64, args.seconds, args.wine_prefix)

@@ -64,7 +64,8 @@ bare=$build/bench/velkin_bare_dialog
 bare_widgets=$build/bench/velkin_bare_widgets
 if [ $windows_only -eq 1 ]; then
   [ -n "$out" ] || out=$win64/bench/compare-win64-results.md
-  for f in src/frontends/win32/Velkin.exe bench/velkin_bare_dialog_win32_cc6.exe tests/win32/velkin_win32_probe.exe; do
+  for f in src/frontends/win32/Velkin.exe bench/velkin_bare_dialog_win32_cc6.exe \
+    bench/velkin_bare_widgets_win32.exe tests/win32/velkin_win32_probe.exe; do
     [ -f "$win64/$f" ] || { echo "no $win64/$f; build first: cmake --preset win64 && cmake --build --preset win64" >&2; exit 1; }
   done
 else
