@@ -14,7 +14,9 @@
 # The root is kept in $VELKIN_ROOTS (/var/cache/velkin/roots) for the next
 # run, keyed by a hash of the package lists and of this script and
 # install-deps.sh (testing's also by the day, since testing moves daily); a
-# new key makes a new root and removes the release's roots no run is using.
+# new key makes a new root. Of a release's roots the three last used are
+# kept (work trees on other commits may want theirs); older ones that no
+# run is using are removed.
 #
 # The command runs in mount, pid and UTS namespaces of its own: every mount
 # and every process inside ends with it, also when it is killed. There it
@@ -57,11 +59,12 @@ for tool in mmdebstrap unshare chroot flock; do
     { echo "debian-root: $tool is missing (scripts/install-deps.sh roots)" >&2; exit 2; }
 done
 
-key=$(cd "$tree" &&
-  { [ "$release" != forky ] || date -u +%F; }
+key=$(cd "$tree" && {
+  [ "$release" != forky ] || date -u +%F
   for f in scripts/packages/*.txt scripts/install-deps.sh scripts/debian-root.sh; do
     echo "$f"; cat "$f"
-  done | sha256sum | cut -c1-12)
+  done
+} | sha256sum | cut -c1-12)
 root="$cache/$release-$key"
 mkdir -p "$cache"
 
@@ -134,7 +137,7 @@ enter() {
 # Removes a root that no run uses (their shared lock) and no process is in.
 remove_root() {
   local dir=$1
-  exec 8>"$dir.lock"
+  exec 8>>"$dir.lock"
   if flock -n -x 8 && ! in_use "$dir"; then
     rm -rf --one-file-system "$dir"
     rm -f "$dir.lock"
@@ -147,7 +150,11 @@ make_root() {
   local new="$cache/.$release-$key.new"
   echo "debian-root: making $root ($(date -u +%T))" >&2
   local started=$SECONDS
-  [ ! -e "$new" ] || rm -rf --one-file-system "$new"
+  # What a make that was killed left (the make lock says none runs now).
+  local left
+  for left in "$cache/.$release"-*.new; do
+    [ ! -e "$left" ] || rm -rf --one-file-system "$left"
+  done
   # The archive as apt here reaches it: its mirrors and its Acquire options.
   local mirror sec
   mirror=$(apt-get indextargets --format '$(REPO_URI)' 2>/dev/null | grep -m1 '/debian/$' || true)
@@ -184,11 +191,13 @@ if [ ! -f "$root/.velkin-root" ]; then
   [ ! -e "$root" ] || rm -rf --one-file-system "$root"
   make_root
 fi
-for old in "$cache/$release"-*; do
-  [ -d "$old" ] && [ "$old" != "$root" ] && remove_root "$old"
-done
 exec 7>"$root.lock"
 flock -s 7
+touch "$root.lock"
+# shellcheck disable=SC2012
+ls -1t "$cache/$release"-*.lock 2>/dev/null | tail -n +4 | while read -r old; do
+  remove_root "${old%.lock}"
+done
 exec 9>&-
 
 if [ $make_only -eq 1 ]; then echo "$root"; exit 0; fi
