@@ -153,6 +153,10 @@ in the notification area; the dialog opens from the icon.")
 configure_file(${_pkg}/debian/autostart.conffiles ${_out}/autostart/conffiles COPYONLY)
 set(CPACK_DEBIAN_AUTOSTART_PACKAGE_CONTROL_EXTRA ${_out}/autostart/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# CPack counts the folders' sizes as the file system gives them into
+# Installed-Size, and has no setting for it: the packages get it from
+# what they hold once made.
+set(CPACK_POST_BUILD_SCRIPTS ${_pkg}/debian/installed-size.cmake)
 
 include(CPack)
 cpack_add_component(autostart

@@ -32,10 +32,9 @@ copy_source "$src" "$work/unsigned/velkin"
 # a clock 400 days and 7 hours ahead, the zone 14 hours east of UTC, French,
 # umask 077, two other CPUs, and as a user of its own on a host of another name
 # when this is root.
-# The second build's folder is in the build folder too: the .debs'
-# Installed-Size counts the directories as the file system sizes them, so
-# only a folder on the same file system can give the same packages. In /tmp
-# when the throwaway user cannot reach the build folder.
+# The second build's folder is in the build folder too, in /tmp when the
+# throwaway user cannot reach the build folder. (packaging_same_on_tmpfs
+# checks that a build folder on another file system gives the same .debs.)
 other=$(mktemp -d "$work/rebuild.XXXXXX")
 chmod 0755 "$other"
 as_other=()
