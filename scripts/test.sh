@@ -180,8 +180,19 @@ scripts/check-format.sh || { status=1; failed=$((failed + 1)); }
 for r in "${roots[@]}"; do cat "$work/root-$r.log"; done
 # Each release's Velkin.exe under the other's Wine, once both have built it.
 for r in "${roots[@]}"; do tests/win32/cross-run.sh --release "$r" --count "$work/count-cross"; done
+# The packages built here on Debian 12, the release's system, tried in the
+# Debian 13 root: they are the ones both releases install.
+if [ "$here" = bookworm ] && [[ " ${roots[*]} " == *" trixie "* ]]; then
+  echo "=== this build's packages on $(release_name trixie) ==="
+  tests/packaging/other_release.sh build/default "$(scripts/debian-root.sh --make trixie)"
+  case $? in
+    0) echo "1 0 0 0" ;;
+    77) echo "0 0 0 1" ;;
+    *) echo "0 1 1 0" ;;
+  esac >"$work/count-other-release"
+fi
 
-for preset in default asan fuzz win64 cross core; do
+for preset in default asan fuzz win64 cross other-release core; do
   count="$work/count-$preset"
   [ -f "$count" ] || continue
   read -r p f s k <"$count"
