@@ -45,10 +45,7 @@ verified "$folder/Velkin.exe"
 verified "$folder/Uninstall.exe"
 starts_and_saves "$folder_win\\Velkin.exe"
 echo "the installed Velkin.exe starts and saves its profile"
-# The uninstaller runs from a copy in the temporary folder and returns at
-# once: wait for it to finish its work.
-run "$folder_win\\Uninstall.exe" /S || fail "the signed uninstaller ended with $?"
-for _ in $(seq 100); do [ -e "$folder" ] || break; sleep 0.1; done
+uninstalls "$folder_win" "$folder"
 [ -e "$folder" ] && fail "the signed uninstaller left: $(ls -A "$folder")"
 echo "the signed uninstaller took the install folder away"
 echo "PASS"

@@ -57,10 +57,7 @@ starts_and_saves "$folder_win\\Velkin.exe"
 echo "the installed Velkin.exe shows its help box, its dialog, and saves its profile"
 
 echo "--- silent uninstall"
-# The uninstaller runs from a copy in the temporary folder and returns at
-# once: wait for it to finish its work.
-run "$folder_win\\Uninstall.exe" /S || fail "the uninstaller ended with $?"
-for _ in $(seq 100); do [ -e "$folder" ] || break; sleep 0.1; done
+uninstalls "$folder_win" "$folder"
 [ -e "$folder" ] && fail "left in the install folder: $(ls -A "$folder")"
 [ -e "$shortcut" ] && fail "the shortcut is left"
 run reg query "$uninstall_key" >/dev/null 2>&1 && fail "the Uninstall entry is left"

@@ -44,6 +44,14 @@ starts_and_saves() {
   run reg query "$profile_key\\Settings" /v Version >/dev/null 2>&1 || fail "$1 saved no profile"
 }
 
+# The uninstaller of the install folder FOLDER_WIN (FOLDER on Linux), run
+# silently. It runs from a copy in the temporary folder and returns at once:
+# wait up to 10 s for it to take the folder away.
+uninstalls() {
+  run "$1\\Uninstall.exe" /S || fail "the uninstaller of $1 ended with $?"
+  for _ in $(seq 100); do [ -e "$2" ] || break; sleep 0.1; done
+}
+
 # EXE (a Linux path) is what a release should ship: stripped, under 256 KB,
 # and one file: every DLL it names (imported, delay-loaded or loaded by
 # name) is one that Windows itself carries, in the prefix's system folder;

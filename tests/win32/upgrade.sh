@@ -80,8 +80,7 @@ shows_help "$folder_win\\Velkin.exe"
 echo "upgraded from $old_version to $new_version: profile byte-identical, one Uninstall entry, start at logon kept"
 
 echo "--- silent uninstall"
-run "$folder_win\\Uninstall.exe" /S || fail "the uninstaller ended with $?"
-for _ in $(seq 100); do [ -e "$folder" ] || break; sleep 0.1; done
+uninstalls "$folder_win" "$folder"
 user_files >"$work/files-after.txt"
 cmp -s "$work/files-before.txt" "$work/files-after.txt" ||
   fail "left in the user's folder: $(diff "$work/files-before.txt" "$work/files-after.txt" | grep '^[<>]')"
