@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <algorithm>
 
 #include "qt_text.h"
 #include "ui/control_names.h"
@@ -87,9 +88,14 @@ void PoliteLabel::TextChanged() {
         sinceTold_.elapsed() >= kQuietSpellMs) {
         pending_.stop();
         Tell();
-    } else if (!pending_.isActive()) {
-        pending_.start(static_cast<int>(kQuietSpellMs - sinceTold_.elapsed()));
+        return;
     }
+    // Pushed back at every change: a count that goes on changing is told by
+    // its first change after the spell, at its own tick, and the timer only
+    // tells a last change. Armed once for the spell's end, it would wake the
+    // program between two ticks every spell.
+    pending_.start(static_cast<int>(
+        std::max<qint64>(kQuietSpellMs - sinceTold_.elapsed(), kLastChangeMs)));
 }
 
 void PoliteLabel::Tell() {

@@ -24,6 +24,9 @@ class PoliteLabel : public QObject {
     Q_OBJECT
 public:
     static constexpr int kQuietSpellMs = 10000;
+    // How long after a change within the spell no further change means the
+    // count has stopped: longer than a running count's step of a second.
+    static constexpr int kLastChangeMs = 2000;
 
     PoliteLabel(QLabel& label, std::size_t templateIndex);
 
