@@ -94,8 +94,8 @@ void PoliteLabel::TextChanged() {
     // its first change after the spell, at its own tick, and the timer only
     // tells a last change. Armed once for the spell's end, it would wake the
     // program between two ticks every spell.
-    pending_.start(static_cast<int>(
-        std::max<qint64>(kQuietSpellMs - sinceTold_.elapsed(), kLastChangeMs)));
+    pending_.start(
+        static_cast<int>(std::max<qint64>(kQuietSpellMs - sinceTold_.elapsed(), kLastChangeMs)));
 }
 
 void PoliteLabel::Tell() {
