@@ -45,9 +45,16 @@ class Program:
         env.pop("QT_QPA_PLATFORM", None)
         env.update(env_extra or {})
         self.started = time.monotonic()
-        self.process = subprocess.Popen([os.path.abspath(exe), *args], env=env, cwd=self.home,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                        text=True)
+        # To a file, not a pipe: nobody reads a pipe while the program runs,
+        # and a full one would stop it at its next warning.
+        self.log_path = os.path.join(self.home, "stderr.log")
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen([os.path.abspath(exe), *args], env=env, cwd=self.home,
+                                            stdout=subprocess.DEVNULL, stderr=log)
+
+    def log(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
 
     def windows(self, name=None):
         args = ["xdotool", "search", "--pid", str(self.process.pid)]
@@ -276,24 +283,34 @@ def scenario_tray_restart(exe):
 
 def record_while(action, seconds_after=2.5, heard=0.05):
     """Records the null sink's monitor around an action; the peak amplitude
-    (0 to 1), once it reaches `heard` or `seconds_after` past the action. A
-    busy machine may take seconds to start the program and its sound."""
+    (0 to 1), once it reaches `heard` or once `seconds_after` of sound past
+    the action are in. A busy machine may take seconds to start the program
+    and its sound. Time is counted in recorded sound, not on the clock: the
+    monitor of an idle null sink starts only after about 2 s and may fall
+    behind. A silence counts only when the recording went on, and a sound
+    only when the sink was quiet before the action."""
     sink = os.environ.get("VELKIN_PULSE_SINK")
     if not os.environ.get("PULSE_SERVER") or not sink:
         print("no private sound server (PULSE_SERVER, VELKIN_PULSE_SINK)")
         sys.exit(SKIP)
+    rate, frame = 48000, 4
+    # Small fragments: by default the server hands the recording over in
+    # blocks of 2 s, so what has come in lags the sink by as much.
     recorder = subprocess.Popen(["parec", f"--device={sink}.monitor", "--format=s16le",
-                                 "--rate=48000", "--channels=2"], stdout=subprocess.PIPE)
+                                 f"--rate={rate}", "--channels=2", "--latency-msec=50"],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     os.set_blocking(recorder.stdout.fileno(), False)
     samples = array.array("h")
     pending = b""
     peak = 0
+    received = 0
 
     def take():
-        nonlocal pending, peak
+        nonlocal pending, peak, received
         chunk = recorder.stdout.read()
         if not chunk:
             return
+        received += len(chunk)
         pending += chunk
         whole = len(pending) // 2 * 2
         samples.frombytes(pending[:whole])
@@ -302,18 +319,44 @@ def record_while(action, seconds_after=2.5, heard=0.05):
             peak = max(peak, max(samples), -min(samples))
         del samples[:]
 
-    def read_until(deadline):
-        while time.monotonic() < deadline and peak / 32768 < heard:
-            time.sleep(0.1)
+    def seconds_recorded(since=0):
+        return (received - since) / (rate * frame)
+
+    def read_while(going, limit):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline and going() and recorder.poll() is None:
+            time.sleep(0.05)
             take()
 
-    try:
-        read_until(time.monotonic() + 1.5)  # the idle monitor loses the first moments
-        action()
-        read_until(time.monotonic() + seconds_after)
-    finally:
+    def broken(what):
         recorder.terminate()
-        recorder.wait()
+        errors = recorder.communicate()[1].decode(errors="replace").strip()
+        return Failure(f"the recording {what}: {errors or 'parec said nothing'}")
+
+    try:
+        read_while(lambda: seconds_recorded() < 0.5, 10.0)
+        if seconds_recorded() < 0.5:
+            raise broken("did not start within 10 s")
+        if peak / 32768 >= heard:
+            raise Failure(f"the sink was not quiet before the start (peak {peak / 32768:.2f}): "
+                          "another program plays into it")
+        at_action = received
+        started = time.monotonic()
+        action()
+        # The action's own time, then `seconds_after`; a little over that on
+        # the clock, for a recording that falls behind.
+        wanted = time.monotonic() - started + seconds_after
+        read_while(lambda: peak / 32768 < heard and seconds_recorded(at_action) < wanted,
+                   wanted + 5.0 - (time.monotonic() - started))
+        if peak / 32768 >= heard:
+            print(f"heard {time.monotonic() - started:.1f} s after the start")
+        elif seconds_recorded(at_action) < wanted:
+            raise broken(f"held {seconds_recorded(at_action):.1f} s of the {wanted:.1f} s "
+                         f"after the start")
+    finally:
+        if recorder.poll() is None:
+            recorder.terminate()
+            recorder.wait()
     return min(peak, 32767) / 32768
 
 
@@ -347,7 +390,10 @@ def scenario_sound(exe, name):
         peak = record_while(start, seconds_after=12.0 if dead else 10.0)
         print(f"peak amplitude {peak}")
         if peak < 0.05:
-            raise Failure(f"the finish was silent (peak {peak})")
+            state = "running" if programs and programs[0].process.poll() is None else "ended"
+            log = programs[0].log().strip() if programs else ""
+            raise Failure(f"the finish was silent (peak {peak}); the program is {state}; "
+                          f"its output: {log or 'none'}")
     finally:
         for p in programs:
             p.stop()
