@@ -5,7 +5,9 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -48,9 +50,11 @@ TEST(LookWithin, AnUnansweredPathIsNothingAndIsNotAskedAgainUntilItAnswers) {
 
     held.release->set_value();
     held.answered->get_future().wait();
-    // The path is free once its look answered; poll past the look's last step.
+    // The path is free once its look answered; poll past the look's last step,
+    // which a loaded machine (or Wine) may schedule a good while later.
     std::optional<int> again;
-    for (int i = 0; i < 200 && !again; ++i) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!again && std::chrono::steady_clock::now() < until) {
         again = LookWithin<int>(path, counted, 2000ms);
         if (!again) std::this_thread::sleep_for(5ms);
     }
