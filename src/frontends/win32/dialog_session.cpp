@@ -28,7 +28,7 @@ DialogSession::DialogSession(HINSTANCE instance, const std::string& registryRoot
       host_(ApplicationNameFromPath(process_.executablePath), icons_),
       profile_(registryRoot, ApplicationNameFromPath(process_.executablePath)),
       shell_([this] { return host_.Window(); }),
-      help_([this] { return host_.Window(); }),
+      help_(shell_),
       tray_(instance, icons_),
       dialog_(DialogPorts{host_, profile_, clock_, shell_, sound_, tray_, process_}) {}
 
