@@ -59,6 +59,18 @@ fi
 [ "$jobs" -ge 1 ] 2>/dev/null || jobs=1
 export CMAKE_BUILD_PARALLEL_LEVEL=$(((jobs + 2) / 3))
 
+# How much longer than on an idle machine of many cores the tests' deadlines
+# and timeouts are (cmake/TestTimeScale.cmake): 2 here and up, 10 on 2 CPUs.
+# A wait ends on its condition, so a larger scale costs nothing in a run
+# that passes; it only gives a slow machine the time it needs.
+if [ -z "${VELKIN_TEST_TIME_SCALE:-}" ]; then
+  cpus=$(nproc)
+  VELKIN_TEST_TIME_SCALE=$(((20 + cpus - 1) / cpus))
+  [ "$VELKIN_TEST_TIME_SCALE" -ge 2 ] || VELKIN_TEST_TIME_SCALE=2
+fi
+export VELKIN_TEST_TIME_SCALE
+echo "test deadlines scaled by $VELKIN_TEST_TIME_SCALE ($(nproc) CPUs)"
+
 work=$(mktemp -d)
 sessions=()
 cleanup() {
@@ -83,7 +95,8 @@ run_preset() {
   local preset=$1 log="$work/ctest-$1.log"
   echo "=== $preset ==="
   # Warnings are errors here, and only here.
-  if ! cmake --preset "$preset" -DVELKIN_WERROR=ON >"$work/configure-$preset.log" 2>&1; then
+  if ! cmake --preset "$preset" -DVELKIN_WERROR=ON -DVELKIN_TEST_TIME_SCALE="$VELKIN_TEST_TIME_SCALE" \
+      >"$work/configure-$preset.log" 2>&1; then
     cat "$work/configure-$preset.log"; echo "configure of $preset failed"
     echo "0 1 1" >"$work/count-$preset"; return
   fi
@@ -146,7 +159,8 @@ lane_core() {
 # and a network of its own, so that its displays never meet this one's.
 lane_root() {
   echo "=== $(release_name "$1"), in a root of its own ==="
-  scripts/debian-root.sh --no-network "$1" scripts/test.sh --this-release --jobs "$jobs"
+  scripts/debian-root.sh --no-network "$1" \
+    env VELKIN_TEST_TIME_SCALE="$VELKIN_TEST_TIME_SCALE" scripts/test.sh --this-release --jobs "$jobs"
   echo "exit status $?"
 }
 

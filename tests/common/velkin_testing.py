@@ -17,6 +17,21 @@ import time
 SKIP = 77  # the exit status ctest counts as skipped (SKIP_RETURN_CODE)
 
 
+def time_scale():
+    """How many times longer than on an idle machine a deadline is: set by
+    the build (VELKIN_TEST_TIME_SCALE) from the size of the machine."""
+    try:
+        return max(1.0, float(os.environ.get("VELKIN_TEST_TIME_SCALE", "1")))
+    except ValueError:
+        return 1.0
+
+
+def deadline(seconds):
+    """A deadline of so many seconds on an idle machine, stretched for this
+    one. Only a wait that never sees its condition runs to it."""
+    return seconds * time_scale()
+
+
 class Failure(Exception):
     pass
 
@@ -61,33 +76,35 @@ def run(*args, check=False, env=None):
 
 
 def poll(what, condition, timeout=10.0, step=0.02, between=None):
-    """The condition's first true value within the deadline; `between` runs
-    before each try (an event pump)."""
-    deadline = time.monotonic() + timeout
+    """The condition's first true value within the deadline (`timeout`
+    seconds on an idle machine); `between` runs before each try (an event
+    pump)."""
+    end = time.monotonic() + deadline(timeout)
     while True:
         if between:
             between()
         value = condition()
         if value:
             return value
-        if time.monotonic() > deadline:
+        if time.monotonic() > end:
             raise Failure(f"timed out waiting for {what}")
         time.sleep(step)
 
 
 def wait_exit(process, timeout=10.0):
     try:
-        return process.wait(timeout)
+        return process.wait(deadline(timeout))
     except subprocess.TimeoutExpired:
         raise Failure("the program did not end")
 
 
 def stop_process(process):
-    """SIGTERM, and SIGKILL when that has not ended it within 5 s."""
+    """SIGTERM, and SIGKILL when that has not ended it within 5 s (on an
+    idle machine)."""
     if process.poll() is None:
         process.send_signal(signal.SIGTERM)
         try:
-            process.wait(5)
+            process.wait(deadline(5))
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
