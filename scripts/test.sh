@@ -72,6 +72,10 @@ export VELKIN_TEST_TIME_SCALE
 echo "test deadlines scaled by $VELKIN_TEST_TIME_SCALE ($(nproc) CPUs)"
 
 work=$(mktemp -d)
+# A test that had to start an outside desktop again (one known to fail to
+# start now and then) writes a line here; the summary says how many.
+export VELKIN_TEST_RETRIES=$work/retries
+: >"$VELKIN_TEST_RETRIES"
 sessions=()
 cleanup() {
   # Quietly: the summary stays the last line of the run.
@@ -117,6 +121,12 @@ run_preset() {
   else
     echo "ctest of $preset printed no result"; echo "0 1 1" >"$work/count-$preset"
   fi
+}
+
+# "; N retried start(s) of a desktop" for the summary, nothing for none.
+retries() {
+  [ "$1" -gt 0 ] || return 0
+  if [ "$1" -eq 1 ]; then echo "; 1 retried start of a desktop"; else echo "; $1 retried starts of a desktop"; fi
 }
 
 # Starts a desktop for one lane; its export lines are kept for the lane.
@@ -220,25 +230,33 @@ for lane in "${lanes[@]}"; do
 done
 
 # Each other release's run ends on its own summary line.
-all_passed=$passed all_failed=$failed all_skipped=$skipped
-counts=("$(release_name "$here"): $passed passed, $failed failed, $skipped skipped")
+retried=$(grep -c . "$VELKIN_TEST_RETRIES")
+all_passed=$passed all_failed=$failed all_skipped=$skipped all_retried=$retried
+counts=("$(release_name "$here"): $passed passed, $failed failed, $skipped skipped$(retries "$retried")")
+summary='^Summary: ([0-9]+) passed, ([0-9]+) failed, ([0-9]+) skipped(; ([0-9]+) retried starts? of a desktop)?$'
 for r in "${roots[@]}"; do
-  line=$(grep -E '^Summary: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$' "$work/root-$r.log" | tail -1)
+  line=$(grep -E "$summary" "$work/root-$r.log" | tail -1)
   if [ -z "$line" ]; then
     echo "the $(release_name "$r") run left no result"
-    p=0 f=1 k=0
+    p=0 f=1 k=0 t=0
   else
-    read -r p f k < <(sed -E 's/^Summary: ([0-9]+) passed, ([0-9]+) failed, ([0-9]+) skipped$/\1 \2 \3/' <<<"$line")
+    read -r p f k t < <(sed -E "s/$summary/\\1 \\2 \\3 \\5/" <<<"$line")
   fi
+  t=${t:-0}
   # A run that counted no failure and still failed (its exit status is in
   # its last line) fails this one too.
   grep -q '^exit status 0$' "$work/root-$r.log" || status=1
   [ "$f" -eq 0 ] || status=1
   all_passed=$((all_passed + p)) all_failed=$((all_failed + f)) all_skipped=$((all_skipped + k))
-  counts+=("$(release_name "$r"), in a root: $p passed, $f failed, $k skipped")
+  all_retried=$((all_retried + t))
+  counts+=("$(release_name "$r"), in a root: $p passed, $f failed, $k skipped$(retries "$t")")
 done
 
 echo
+if [ -s "$VELKIN_TEST_RETRIES" ]; then
+  echo "Desktops started again after a failed start:"
+  sed 's/^/  /' "$VELKIN_TEST_RETRIES"
+fi
 [ ${#roots[@]} -eq 0 ] || printf '%s\n' "${counts[@]}"
-echo "Summary: $all_passed passed, $all_failed failed, $all_skipped skipped"
+echo "Summary: $all_passed passed, $all_failed failed, $all_skipped skipped$(retries "$all_retried")"
 exit $status
