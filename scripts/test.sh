@@ -96,7 +96,7 @@ trap cleanup EXIT
 # Configures, builds and tests one preset; its counts go to $work/count-PRESET
 # as "passed failed status skipped".
 run_preset() {
-  local preset=$1 log="$work/ctest-$1.log"
+  local preset=$1 log="$work/ctest-$1.log" started=$SECONDS built
   echo "=== $preset ==="
   # Warnings are errors here, and only here.
   if ! cmake --preset "$preset" -DVELKIN_WERROR=ON -DVELKIN_TEST_TIME_SCALE="$VELKIN_TEST_TIME_SCALE" \
@@ -107,8 +107,10 @@ run_preset() {
   if ! cmake --build --preset "$preset"; then
     echo "build of $preset failed"; echo "0 1 1" >"$work/count-$preset"; return
   fi
+  built=$SECONDS
   ctest --preset "$preset" -j "$jobs" >"$log" 2>&1
   local status=$?
+  echo "$preset $((built - started)) $((SECONDS - built))" >"$work/time-$preset"
   cat "$log"
   local line total bad skipped
   line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
@@ -251,6 +253,17 @@ for r in "${roots[@]}"; do
   all_retried=$((all_retried + t))
   counts+=("$(release_name "$r"), in a root: $p passed, $f failed, $k skipped$(retries "$t")")
 done
+
+# Where the time went: each preset's configure and build, its tests (all at
+# once, -j), and the slowest tests of this release.
+echo
+echo "Time on $(release_name "$here"), $(nproc) CPUs, $SECONDS s in all:"
+cat "$work"/time-* 2>/dev/null | while read -r preset build tests; do
+  printf '  %-8s build %4d s, tests %4d s\n' "$preset" "$build" "$tests"
+done
+echo "  the 10 slowest tests:"
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$work"/ctest-*.log |
+  sort -rn | head -10 | awk '{ printf "    %7.1f s  %s\n", $1, $2 }'
 
 echo
 if [ -s "$VELKIN_TEST_RETRIES" ]; then
