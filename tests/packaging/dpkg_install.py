@@ -17,6 +17,7 @@ as a user would, and takes them off again:
 Needs root and a DISPLAY with a tray host; exits 77 (skipped) without them,
 and when a velkin package is installed already (it is not ours to remove).
 """
+import fcntl
 import os
 import shlex
 import shutil
@@ -31,6 +32,7 @@ from installed_program import (Failure, build_packages, docked_icon, exit_throug
 
 SKIP = 77
 PACKAGES = ("velkin-autostart", "velkin")
+LOCK_DIR = "/var/cache/velkin"
 PROFILE_LINES = ["[Settings]", "Version=1.1", "Msg=Kept over the upgrade", "Edit%20Minutes=7"]
 
 
@@ -220,6 +222,22 @@ def scenario(debs, previous, work):
         shutil.rmtree(home.dir, ignore_errors=True)
 
 
+def take_machine_lock():
+    """The lock of the machine's velkin packages, held until it is closed;
+    on the persistent disk (not /run), so runs in one Debian root share it."""
+    os.makedirs(LOCK_DIR, exist_ok=True)
+    lock = open(os.path.join(LOCK_DIR, "dpkg-test.lock"), "w")
+
+    def taken():
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return True
+        except BlockingIOError:
+            return False
+    poll("the package test of another run on this machine to end", taken, timeout=600)
+    return lock
+
+
 def main():
     if os.geteuid() != 0 or not shutil.which("dpkg"):
         print("skipped: installing packages needs root and dpkg")
@@ -227,8 +245,17 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("skipped: no DISPLAY (scripts/desktop-session.sh provides one)")
         return SKIP
+    # The machine's packages are one for every test run on it: a run beside
+    # this one (another clone's, or another work tree's) waits its turn
+    # rather than finding our packages installed, or removing them midway.
+    try:
+        lock = take_machine_lock()
+    except Failure as e:
+        print("FAIL:", e)
+        return 1
     if any(installed(name) for name in PACKAGES):
         print("skipped: a velkin package is installed on this machine; it is not this test's to remove")
+        lock.close()
         return SKIP
     work = tempfile.mkdtemp(prefix="velkin-dpkg-")
     try:
@@ -241,6 +268,7 @@ def main():
         if any(installed(name) for name in PACKAGES):
             dpkg("-P", *PACKAGES)
         shutil.rmtree(work, ignore_errors=True)
+        lock.close()
     print("ok")
     return 0
 
