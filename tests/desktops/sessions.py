@@ -308,12 +308,17 @@ def as_session_user(argv, files, collect=None):
     Otherwise None: the caller goes on as itself."""
     if os.getuid() != 0:
         return None
-    # Users left by a run that was killed outright: their runner is gone.
+    # Runs beside each other in one Debian root share its users but each has
+    # a PID namespace of its own, where the same PID may come up: a user is
+    # named for its runner's PID and namespace, and only a user of this
+    # namespace whose runner is gone (a run that was killed outright) is
+    # taken for left over.
+    space = os.stat("/proc/self/ns/pid").st_ino
     for entry in pwd.getpwall():
-        left = re.fullmatch(r"velkin-dt(\d+)", entry.pw_name)
-        if left and not os.path.exists(f"/proc/{left.group(1)}"):
+        left = re.fullmatch(r"velkin-dt(\d+)-(\d+)", entry.pw_name)
+        if left and int(left.group(2)) == space and not os.path.exists(f"/proc/{left.group(1)}"):
             subprocess.run(["userdel", entry.pw_name], capture_output=True)
-    name = f"velkin-dt{os.getpid()}"
+    name = f"velkin-dt{os.getpid()}-{space}"
     work = tempfile.mkdtemp(prefix="velkin-desktop-user-")
     os.chmod(work, 0o755)
     subprocess.run(["useradd", "-M", "-d", work, "-s", "/bin/sh", name], check=True)
