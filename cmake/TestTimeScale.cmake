@@ -31,8 +31,9 @@ function(_velkin_scale_test_timeouts_now)
     endif()
     math(EXPR _timeout "${_timeout} * ${VELKIN_TEST_TIME_SCALE}")
     set_tests_properties(${_test} PROPERTIES TIMEOUT ${_timeout})
+    # The name too, for what a test reports of itself (a retried desktop).
     set_property(TEST ${_test} APPEND PROPERTY ENVIRONMENT
-                 VELKIN_TEST_TIME_SCALE=${VELKIN_TEST_TIME_SCALE})
+                 VELKIN_TEST_TIME_SCALE=${VELKIN_TEST_TIME_SCALE} VELKIN_TEST_NAME=${_test})
   endforeach()
 endfunction()
 

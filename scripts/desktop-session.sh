@@ -16,20 +16,24 @@ dir=$(mkdir -p "$2" && cd "$2" && pwd) || exit 1
 
 log() { echo "desktop-session: $*" >&2; }
 
-# Polls a condition for up to $1 tenths of a second.
+# The tests' waits: deadlines in seconds on an idle machine, stretched by the
+# build's time scale (VELKIN_TEST_TIME_SCALE) where the test command sets it.
+scripts_dir=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/common/waits.sh
+. "$scripts_dir/../tests/common/waits.sh"
+
+# Polls a condition, quietly, until it holds or $1 seconds (scaled) pass.
 wait_for() {
-  local tenths=$1; shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
+  local seconds=$1; shift
+  wait_until "$seconds" quietly "$@"
 }
+quietly() { "$@" >/dev/null 2>&1; }
 
 # Running, and not merely a zombie that no one has reaped yet.
 alive() {
   kill -0 "$1" 2>/dev/null && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null
 }
+not_alive() { ! alive "$1"; }
 
 stop_one() {
   local name=$1 file="$dir/$1.pid" pid
@@ -37,11 +41,7 @@ stop_one() {
   pid=$(cat "$file")
   if [ -n "$pid" ] && alive "$pid"; then
     kill "$pid" 2>/dev/null
-    for ((i = 0; i < 30; i++)); do
-      alive "$pid" || break
-      sleep 0.1
-    done
-    alive "$pid" && kill -9 "$pid" 2>/dev/null
+    wait_until 3 not_alive "$pid" || kill -9 "$pid" 2>/dev/null
   fi
   rm -f "$file"
   log "stopped $name"
@@ -53,17 +53,17 @@ start() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" \
     >"$dir/xvfb.log" 2>&1 </dev/null &
   echo $! >"$dir/xvfb.pid"
-  wait_for 100 test -s "$dir/display" || { log "Xvfb did not start (see $dir/xvfb.log)"; return 1; }
+  wait_for 10 test -s "$dir/display" || { log "Xvfb did not start (see $dir/xvfb.log)"; return 1; }
   local display=":$(tr -d '[:space:]' <"$dir/display")"
   export DISPLAY=$display
-  wait_for 50 xdpyinfo || { log "display $display does not answer"; return 1; }
+  wait_for 5 xdpyinfo || { log "display $display does not answer"; return 1; }
   log "display $display"
 
   # The D-Bus session, before the tray host, so that everything shares it.
   dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/bus" \
     --print-address=4 4>"$dir/bus-address" >"$dir/dbus.log" 2>&1 </dev/null &
   echo $! >"$dir/dbus.pid"
-  wait_for 50 test -s "$dir/bus-address" || { log "dbus-daemon did not start"; return 1; }
+  wait_for 5 test -s "$dir/bus-address" || { log "dbus-daemon did not start"; return 1; }
   local bus
   bus=$(head -1 "$dir/bus-address")
   export DBUS_SESSION_BUS_ADDRESS=$bus
@@ -76,11 +76,10 @@ start() {
     >"$dir/pulse.log" 2>&1 </dev/null &
   echo $! >"$dir/pulse.pid"
   export PULSE_SERVER="unix:$dir/native"
-  wait_for 100 pactl info || { log "pulseaudio did not start (see $dir/pulse.log)"; return 1; }
+  wait_for 10 pactl info || { log "pulseaudio did not start (see $dir/pulse.log)"; return 1; }
   pactl set-default-sink ci_sink >/dev/null 2>&1
 
   # The tray host: trayer needs no window manager.
-  scripts_dir=$(cd "$(dirname "$0")" && pwd)
   "$scripts_dir/desktop-session.sh" tray "$dir" || return 1
 
   cat <<EXPORTS
@@ -99,7 +98,7 @@ tray() {
     >"$dir/trayer.log" 2>&1 </dev/null &
   echo $! >"$dir/trayer.pid"
   # The tray is up once it owns the selection for this screen.
-  wait_for 50 "$(cd "$(dirname "$0")" && pwd)/tray-selection-owned.py" || log "trayer may not be up yet"
+  wait_for 5 "$scripts_dir/tray-selection-owned.py" || log "trayer may not be up yet"
   log "tray host pid $(cat "$dir/trayer.pid")"
 }
 

@@ -1,8 +1,9 @@
 """What every test that drives the real program needs: a failure to raise,
 a wait for a condition, a command's output, the end of a started program,
 the docked tray icon among a program's X windows, a desktop opener that
-only writes down its calls, a share that stops answering, and the skip and
-the work folder of a test that runs one scenario."""
+only writes down its calls, a share that stops answering, the skip and
+the work folder of a test that runs one scenario, and the note of a
+desktop started again."""
 
 import json
 import os
@@ -34,6 +35,26 @@ def deadline(seconds):
 
 class Failure(Exception):
     pass
+
+
+def test_name():
+    """The test's name as ctest knows it (VELKIN_TEST_NAME), else the script
+    and its arguments after the program under test."""
+    return os.environ.get("VELKIN_TEST_NAME") or " ".join(
+        [os.path.basename(sys.argv[0])] + sys.argv[2:])
+
+
+def note_retry(what):
+    """Tells that an outside desktop is started again after a failed start;
+    `what` names the desktop and why. Printed as "retry: TEST: WHAT" and,
+    where the test command asks for it (VELKIN_TEST_RETRIES names a file),
+    added to that file as one line: its summary counts them."""
+    line = f"retry: {test_name()}: {' '.join(what.split())}"
+    print(line, flush=True)
+    record = os.environ.get("VELKIN_TEST_RETRIES")
+    if record:
+        with open(record, "a") as f:
+            f.write(line + "\n")
 
 
 def missing_programs(names):
@@ -89,6 +110,15 @@ def poll(what, condition, timeout=10.0, step=0.02, between=None):
         if time.monotonic() > end:
             raise Failure(f"timed out waiting for {what}")
         time.sleep(step)
+
+
+def holds_within(condition, timeout):
+    """Whether the condition comes true within the deadline: for what is
+    only reported, never checked."""
+    try:
+        return bool(poll("", condition, timeout=timeout))
+    except Failure:
+        return False
 
 
 def wait_exit(process, timeout=10.0):

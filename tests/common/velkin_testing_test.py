@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The exit status and the words of the shared scenario runner and skip
-check, on which every desktop test's verdict rests: each case runs them in a
-Python of its own and looks at what it printed, how it ended, and whether
-the work folder is gone."""
+check, on which every desktop test's verdict rests, and the note of a
+retried desktop start, which the test command counts: each case runs them
+in a Python of its own and looks at what it printed, how it ended, whether
+the work folder is gone and what the record of retries holds."""
 
 import os
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -41,12 +43,39 @@ CASES = [
 ]
 
 
-def run_case(code):
+# Two retries, one of them told over two lines: the test command counts the
+# record's lines, one a retry.
+RETRIES = 'note_retry("GNOME Shell 48: its start-up did not end"); note_retry("Plasma:\\nno panel")'
+RETRY_LINES = ["retry: desktop_gnome_no_tray: GNOME Shell 48: its start-up did not end",
+               "retry: desktop_gnome_no_tray: Plasma: no panel"]
+
+
+def run_case(code, env=None):
+    """The code's run after the helpers' import, in `env` when given."""
     prelude = (f"import os, sys\nsys.path.insert(0, {HERE!r})\n"
-               "from velkin_testing import Failure, missing_programs, run_scenario, "
+               "from velkin_testing import Failure, missing_programs, note_retry, run_scenario, "
                "skip_if_missing\n")
     return subprocess.run([sys.executable, "-c", prelude + code], capture_output=True,
-                          text=True, timeout=30)
+                          text=True, timeout=30, env=env)
+
+
+def check_retry_notes():
+    """Each retry printed and, with a record asked for, one line of it; none
+    without (nor in the test command's own record, if this runs in it)."""
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        record = os.path.join(folder, "retries")
+        plain = {k: v for k, v in os.environ.items() if k != "VELKIN_TEST_RETRIES"}
+        plain["VELKIN_TEST_NAME"] = "desktop_gnome_no_tray"
+        for name, env in (("with a record", dict(plain, VELKIN_TEST_RETRIES=record)),
+                          ("without a record", plain)):
+            done = run_case(RETRIES, env)
+            if done.stdout.splitlines() != RETRY_LINES:
+                problems.append(f"retries {name}: printed {done.stdout!r}{done.stderr}")
+        held = open(record).read() if os.path.exists(record) else ""
+        if held.splitlines(keepends=True) != [line + "\n" for line in RETRY_LINES]:
+            problems.append(f"the record of retries holds {held!r}")
+    return problems
 
 
 def main():
@@ -62,6 +91,7 @@ def main():
         work = [line[6:] for line in out.splitlines() if line.startswith("work: ")]
         if work and os.path.exists(work[0]):
             problems.append(f"{name}: the work folder {work[0]} is left")
+    problems += check_retry_notes()
     if problems:
         print("\n".join(problems))
         sys.exit(1)

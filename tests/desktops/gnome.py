@@ -31,7 +31,8 @@ import velkin_desktops as desktops  # noqa: E402
 import velkin_session_end as session_end  # noqa: E402
 from velkin_desktops import DIALOG, Program, profile_text  # noqa: E402
 from sni import Bus  # noqa: E402
-from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
+from velkin_testing import (deadline, missing_programs, note_retry,  # noqa: E402
+                            run_scenario, skip_if_missing)
 
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 TEST_EXTENSION = "velkin-test@test"
@@ -94,13 +95,15 @@ class GnomeDesktop(sessions.Desktop):
             try:
                 self._start(exe, xwayland, settings or {})
                 return
-            except ShellStuck:
-                # GNOME Shell 48 here, in about one start in twenty, never
-                # ends its start-up (2 to 3 s otherwise), before any program
-                # of ours runs: started once more from scratch.
+            except ShellStuck as stuck:
+                # GNOME Shell here, 48 in about one start in ten on a busy
+                # machine and 43 more seldom, never ends its start-up (a few
+                # seconds otherwise), before any program of ours runs:
+                # started once more from scratch.
                 self.stop()
                 if attempt:
-                    raise Failure("the shell's start-up did not end twice in a row")
+                    raise Failure(f"the shell's start-up did not end twice in a row: {stuck}")
+                note_retry(f"GNOME Shell {shell_version()}: {stuck}")
                 for folder in (self.home, self.runtime):
                     shutil.rmtree(folder)
                 for left in ("bus-address", "bus", "system-bus"):
@@ -146,13 +149,16 @@ class GnomeDesktop(sessions.Desktop):
         self.env["WAYLAND_DISPLAY"] = "wayland-0"
         self._bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
         poll("the shell on the bus", lambda: self._bus.name_has_owner(SHELL), timeout=20)
-        self.enable_extension(TEST_EXTENSION)
+        try:
+            self.enable_extension(TEST_EXTENSION)
+        except Failure as failure:
+            raise ShellStuck(f"its start-up never enabled the test extension ({failure})")
         # The shell may show its overview again when its start-up ends.
         try:
             poll("the shell's start", lambda: self.test_api("leaveOverview") != "starting",
                  timeout=15, step=0.2)
         except Failure:
-            raise ShellStuck()
+            raise ShellStuck("its start-up did not end")
         poll("the shell out of its overview", lambda: self.test_api("leaveOverview") is True,
              timeout=10, step=0.2)
         if xwayland:
@@ -164,26 +170,36 @@ class GnomeDesktop(sessions.Desktop):
     def _shell(self, path="/org/gnome/Shell"):
         return self._bus.get_object(SHELL, path, introspect=False)
 
-    def extension_state(self, uuid):
+    def extension_info(self, uuid):
+        """The shell's account of the extension: its state and its error."""
         try:
-            info = dbus.Interface(self._shell(), "org.gnome.Shell.Extensions").GetExtensionInfo(
+            return dbus.Interface(self._shell(), "org.gnome.Shell.Extensions").GetExtensionInfo(
                 uuid, timeout=5)
         except dbus.DBusException:
             return None  # not answering yet
-        return int(info.get("state", 0))
+
+    def extension_state(self, uuid):
+        info = self.extension_info(uuid)
+        return None if info is None else int(info.get("state", 0))
 
     def enable_extension(self, uuid):
         # The shell sometimes leaves one enabled just before disabled again:
         # asked until it stays on.
+        seen = {}
+
         def enabled():
-            state = self.extension_state(uuid)
-            if state is None:
+            info = self.extension_info(uuid)
+            if info is None:
                 return False
-            if state != EXTENSION_ENABLED:
+            seen.update(state=int(info.get("state", 0)), error=str(info.get("error", "")))
+            if seen["state"] != EXTENSION_ENABLED:
                 dbus.Interface(self._shell(), "org.gnome.Shell.Extensions").EnableExtension(uuid)
                 return False
             return True
-        poll(f"{uuid} enabled", enabled, timeout=10, step=0.2)
+        try:
+            poll(f"{uuid} enabled", enabled, timeout=10, step=0.2)
+        except Failure:
+            raise Failure(f"{uuid} was not enabled: the shell reports {seen or 'nothing'}")
 
     def disable_extension(self, uuid):
         dbus.Interface(self._shell(), "org.gnome.Shell.Extensions").DisableExtension(uuid)
@@ -274,14 +290,15 @@ class GnomeScreen:
         self.desktop.test_api("close", w["id"])
 
     def type_keys(self, *keys):
+        """Keys into whatever has the keyboard, in order: the shell queues
+        its virtual keyboard's keys as they come."""
         for key in keys:
             names = [KEY_NAMES.get(part, part) for part in key.split("+")]
             self.desktop.test_api("press", names)
-            time.sleep(0.1)
 
     def press(self, w, *keys):
         self.desktop.test_api("activate", w["id"])
-        time.sleep(0.15)
+        poll("the window to type into focused", lambda: self.focused(w), timeout=5)
         self.type_keys(*keys)
 
     def unminimise(self, w):
@@ -289,7 +306,10 @@ class GnomeScreen:
 
     def click(self, x, y, button=1, count=1):
         self.desktop.test_api("move", x, y)
-        time.sleep(0.15)  # the shell sees the pointer over it first
+        # The shell finds what is under the pointer when it next draws; a
+        # click before that goes to what was there.
+        poll("the shell to see the pointer there", lambda: self.desktop.test_api(
+            "pointerOver", x, y), timeout=5)
         self.desktop.test_api("click", button, count)
 
 
@@ -360,8 +380,7 @@ def check_tray_round(desk, screen, program, other):
     labels = [i["label"] for i in shell_menu(desk, screen)]
     if labels != ["Restore", "Exit"]:
         raise Failure(f"the shell's menu is {labels!r}")
-    time.sleep(0.3)  # faded in
-    desk.screenshot(os.path.join(desktops.shots_folder(), f"{desk.name}-menu.png"))
+    sessions.settled_screenshot(desk, os.path.join(desktops.shots_folder(), f"{desk.name}-menu.png"))
     screen.type_keys("Escape")
     poll("the menu closed", lambda: not velkin_icon(desk)["menuOpen"], timeout=5)
     if screen.window(program):
@@ -387,17 +406,18 @@ def check_tray_round(desk, screen, program, other):
     desktops.wait_hidden(screen, program, "the close box to hide the dialog")
     desk.disable_extension(APPINDICATOR)
     poll("the dialog back when the tray went", lambda: screen.window(program), timeout=5)
+    since = program.mark()
     desk.enable_extension(APPINDICATOR)
     poll("the item registered again", lambda: bus.items_of(program.pid), timeout=10)
     poll("the icon back in the top bar", lambda: velkin_icon(desk), timeout=10)
-    time.sleep(desktops.SETTLE)
+    program.wait_area("the program to see the tray back", since, status_notifier=True)
     screen.close(screen.window(program))
     desktops.wait_hidden(screen, program, "the close box to hide the dialog again")
 
     choose(desk, screen, "Restore")
     dialog = check_focused(screen, program, "the dialog after Restore")
-    time.sleep(0.5)  # drawn, and the menu faded out
-    desk.screenshot(os.path.join(desktops.shots_folder(), f"{desk.name}.png"))
+    poll("the menu closed", lambda: not velkin_icon(desk)["menuOpen"], timeout=5)
+    sessions.settled_screenshot(desk, os.path.join(desktops.shots_folder(), f"{desk.name}.png"))
     desktops.check_keyboard(screen, program, dialog)
     choose(desk, screen, "Exit")
     if program.wait_exit() != 0:
@@ -467,12 +487,13 @@ def scenario_no_tray(exe, work):
         try:
             dialog = check_focused(screen, p, "the dialog despite /m, with no tray")
             check_desktop_entry(desk, dialog)
-            time.sleep(0.5)  # drawn
-            desk.screenshot(os.path.join(desktops.shots_folder(), f"{desk.name}.png"))
+            sessions.settled_screenshot(desk, os.path.join(desktops.shots_folder(),
+                                                           f"{desk.name}.png"))
             desktops.check_keyboard(screen, p, dialog)
             screen.close(screen.window(p))
             poll("the minimised dialog", lambda: screen.minimised(p), timeout=5)
-            time.sleep(0.3)
+            # What is checked: the program does not end a moment after its close box.
+            time.sleep(deadline(0.3))
             if not p.running():
                 raise Failure("the close box ended the program")
         finally:

@@ -36,9 +36,11 @@ import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
 from sni import Bus  # noqa: E402
 import velkin_session_end as session_end  # noqa: E402
-from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
-from velkin_desktops import (DIALOG, HOLD, SETTLE, WAYLAND, Program, X11Screen,  # noqa: E402
-                             check_finish_noticed, check_keyboard, profile_text, wait_hidden)
+from velkin_testing import (deadline, holds_within, missing_programs,  # noqa: E402
+                            run_scenario, skip_if_missing)
+from velkin_desktops import (DIALOG, WAYLAND, Program, X11Screen,  # noqa: E402
+                             check_finish_noticed, check_keyboard, check_stays_hidden,
+                             profile_text, wait_hidden)
 
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-pyatspi and python3-dbus
 DESKTOP_ENTRY = os.path.join(HERE, "..", "..", "packaging", "velkin.desktop")
@@ -345,17 +347,17 @@ print("MARK");
 
     def press(self, window, *keys):
         """Keys named as xdotool names them ("Return", "alt+s"), typed into
-        the window through KWin's fake input."""
+        the window through KWin's fake input once KWin has made it active."""
         self._activate(window)
-        time.sleep(0.15)
+        poll("the window to type into active", lambda: self.focused(window), timeout=5)
         self.type_keys(*keys)
 
     def type_keys(self, *keys):
-        """Keys typed into whatever has the keyboard (a menu that is open)."""
+        """Keys typed into whatever has the keyboard (a menu that is open),
+        in order: each helper's run ends once KWin has taken its key."""
         for key in keys:
             chord = "+".join(str(KEY_CODES[k]) for k in key.split("+"))
             subprocess.run([KEYS, chord], env=self.desk.env, capture_output=True, check=True)
-            time.sleep(0.1)
 
     def click(self, x, y, button=272):
         """A click at x, y on the screen (evdev button: 272 left, 273 right)."""
@@ -449,22 +451,29 @@ def plasma_menu(desk, icon):
                 return w
         return None
 
-    for attempt in range(3):
-        click_icon(desk, icon, 3)
-        try:
-            return poll("Plasma's menu for the icon", menu, timeout=3)
-        except Failure:
-            if attempt == 2:
-                raise
+    return open_menu(lambda: click_icon(desk, icon, 3), menu)
+
+
+def open_menu(click, menu):
+    """The menu that `click` opens on Plasma's tray. A click the panel took
+    no notice of (it may still be setting the tray up) is made again, as a
+    user would, until the deadline."""
+    end = time.monotonic() + deadline(15)
+    while True:
+        click()
+        if holds_within(menu, timeout=2):
+            return menu()
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for Plasma's menu for the icon")
 
 
 def choose_in_plasma_menu(desk, icon, keys):
     """Plasma's menu opened, an item chosen by keyboard: Down selects its
-    first item, Up its last."""
+    first item, Up its last. The menu has the keyboard: keys reach it in
+    order."""
     plasma_menu(desk, icon)
     for key in keys + ["Return"]:
         quiet("xdotool", "key", key, env=desk.env)
-        time.sleep(0.1)
 
 
 def wayland_menu(desk, screen, icon, keys):
@@ -474,16 +483,15 @@ def wayland_menu(desk, screen, icon, keys):
     has it."""
     shell = desk.processes["plasmashell"].pid
     x, y = icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2
-    for attempt in range(3):
-        screen.click(x, y, 273)
-        try:
-            menu = poll("Plasma's menu for the icon", lambda: next(iter(screen.popups(shell)), None),
-                        timeout=3)
-            break
-        except Failure:
-            if attempt == 2:
-                raise
-    time.sleep(0.3)  # its items in place
+    open_menu(lambda: screen.click(x, y, 273), lambda: next(iter(screen.popups(shell)), None))
+    # Its items in place once it is laid out: the same size twice in a row.
+    sizes = []
+
+    def laid_out():
+        menu = next(iter(screen.popups(shell)), None)
+        sizes.append(menu and (menu["w"], menu["h"]))
+        return len(sizes) > 1 and sizes[-1] == sizes[-2] and menu
+    menu = poll("Plasma's menu laid out", laid_out, timeout=5, step=0.1)
     screen.type_keys(*keys, "Return")
     poll("Plasma's menu closed", lambda: not screen.popups(shell), timeout=5)
     return menu["w"], menu["h"]
@@ -505,9 +513,10 @@ def tray_restart(desk, screen, program):
     it comes back: so does the icon, and the close box hides again."""
     desk.stop_shell()
     poll("the dialog back when Plasma's tray went", lambda: screen.window(program), timeout=5)
+    since = program.mark()
     desk.start_shell()
     icon = poll("the icon in the new tray", lambda: desk.panel_button("Velkin"), timeout=10)
-    time.sleep(SETTLE)
+    program.wait_area("the program to see the new tray", since, status_notifier=True)
     screen.close(screen.window(program))
     wait_hidden(screen, program, "the close box to hide the dialog with the new tray")
     return icon
@@ -538,9 +547,7 @@ def scenario_x11(exe, work):
         p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"))
         try:
             item, icon = check_icon(desk, bus, p)
-            time.sleep(HOLD)
-            if screen.window(p):
-                raise Failure("the dialog showed despite /m")
+            check_stays_hidden(screen, p)
             click_icon(desk, icon)
             poll("the dialog after a click on the icon", lambda: screen.window(p), timeout=5)
             check_focused(desk, screen, p, "the dialog focused after a click on the icon")
@@ -583,9 +590,7 @@ def scenario_wayland(exe, work):
                     env_extra=WAYLAND)
         try:
             item, icon = check_icon(desk, bus, p)
-            time.sleep(HOLD)
-            if screen.window(p):
-                raise Failure("the dialog showed despite /m")
+            check_stays_hidden(screen, p)
             desk.press_panel_button("Velkin")
             poll("the dialog after a click on the icon", lambda: screen.window(p), timeout=5)
             check_focused(desk, screen, p, "the dialog focused after a click on the icon")
@@ -635,13 +640,12 @@ def scenario_wayland(exe, work):
 def take_shots(desk, icon):
     """The dialog over Plasma's panel, and Plasma's menu for the icon."""
     folder = sessions.shots_folder()
-    time.sleep(0.3)
-    desk.screenshot(os.path.join(folder, "plasma-x11.png"))
-    plasma_menu(desk, icon)
-    time.sleep(0.4)
-    desk.screenshot(os.path.join(folder, "plasma-x11-menu.png"))
+    sessions.settled_screenshot(desk, os.path.join(folder, "plasma-x11.png"))
+    menu = plasma_menu(desk, icon)
+    sessions.settled_screenshot(desk, os.path.join(folder, "plasma-x11-menu.png"))
     quiet("xdotool", "key", "Escape", env=desk.env)
-    time.sleep(0.2)
+    poll("Plasma's menu closed", lambda: "IsViewable" not in quiet(
+        "xwininfo", "-id", menu, env=desk.env), timeout=5)
 
 
 SCENARIOS = {"x11": scenario_x11, "wayland": scenario_wayland}

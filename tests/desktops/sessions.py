@@ -16,6 +16,7 @@ By hand:  sessions.py xfce|openbox|trayer|sway|waybar DIR
 starts that desktop in DIR, prints the variables that point a shell at it
 and keeps it up until interrupted.
 """
+import array
 import glob
 import os
 import pwd
@@ -25,12 +26,11 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SINK = "desktop_sink"
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
-from velkin_testing import Failure, poll  # noqa: E402
+from velkin_testing import Failure, deadline, holds_within, poll  # noqa: E402
 
 
 def quiet(*args, env=None):
@@ -77,7 +77,7 @@ class Desktop:
             return
         p.send_signal(sig)
         try:
-            p.wait(5)
+            p.wait(deadline(5))
         except subprocess.TimeoutExpired:
             p.kill()
             p.wait()
@@ -114,25 +114,34 @@ class Desktop:
         poll("the sound server", lambda: quiet("pactl", "info", env=self.env))
         quiet("pactl", "set-default-sink", SINK, env=self.env)
 
-    def record(self, seconds_before, until, seconds_after):
-        """The peak amplitude (0 to 1) on the sink while `until` is waited for."""
+    def record(self, until, loud, timeout):
+        """The peak amplitude (0 to 1) on the sink, recorded from before
+        `until` runs until the peak reaches `loud` or the deadline passes
+        (`timeout` seconds on an idle machine, from the end of `until`)."""
         raw = os.path.join(self.work, "recording.raw")
         with open(raw, "wb") as out:
             recorder = subprocess.Popen(["parec", f"--device={SINK}.monitor", "--format=s16le",
-                                         "--rate=48000", "--channels=2"], env=self.env, stdout=out)
+                                         "--rate=48000", "--channels=2", "--latency-msec=20"],
+                                        env=self.env, stdout=out)
+        peak = [0, 0]  # the loudest sample so far, and how far the file is read
+
+        def loudest():
+            with open(raw, "rb") as f:
+                f.seek(peak[1])
+                data = f.read()
+            samples = array.array("h", data[:len(data) // 2 * 2])
+            peak[1] += len(samples) * 2
+            peak[0] = max([peak[0]] + [abs(n) for n in samples])
+            return peak[0] / 32768
         try:
-            time.sleep(seconds_before)  # the idle monitor loses the first moments
+            # Under way once the monitor's sound (silence, so far) comes in.
+            poll("the recording", lambda: os.path.getsize(raw) > 0, timeout=5)
             until()
-            time.sleep(seconds_after)
+            holds_within(lambda: loudest() >= loud, timeout=timeout)
         finally:
             recorder.terminate()
             recorder.wait()
-        stat = subprocess.run(["sox", "-t", "raw", "-r", "48000", "-e", "signed", "-b", "16", "-c",
-                               "2", raw, "-n", "stat"], capture_output=True, text=True)
-        peak = re.search(r"Maximum amplitude:\s+([\d.]+)", stat.stderr)
-        if not peak:
-            raise Failure("sox could not read the recording: " + stat.stderr)
-        return float(peak.group(1))
+        return loudest()
 
     def stop(self):
         for name in reversed(list(self.processes)):
@@ -267,8 +276,15 @@ class SwayDesktop(Desktop):
             # A virtual keyboard that stays for the whole session: one that
             # comes and goes with each key reaches a client before its
             # keyboard focus does, and the key is lost.
+            keyboards = self.keyboards()
             self.spawn("keyboard", ["wtype", "-s", "3600000", "-k", "F24"])
-            time.sleep(0.3)
+            poll("the session's virtual keyboard", lambda: self.keyboards() > keyboards)
+
+    def keyboards(self):
+        """How many keyboards sway has."""
+        import json
+        inputs = json.loads(quiet("swaymsg", "-r", "-t", "get_inputs", env=self.env) or "[]")
+        return sum(1 for i in inputs if i.get("type") == "keyboard")
 
     def start_waybar(self, name="waybar"):
         from sni import Bus
@@ -289,6 +305,25 @@ class SwayDesktop(Desktop):
 
     def screenshot(self, path):
         subprocess.run(["grim", path], env=self.env, check=True)
+
+
+def settled_screenshot(desktop, path):
+    """A screenshot for the pictures, once it is drawn and still: taken again
+    until two in a row are alike (the windows painted, a menu faded in). A
+    blinking caret may keep it from ever settling on a slow machine: the last
+    one is kept then, since no check reads it."""
+    import gi
+    gi.require_version("GdkPixbuf", "2.0")
+    from gi.repository import GdkPixbuf
+    last = [None]
+
+    def settled():
+        desktop.screenshot(path)
+        pixels = GdkPixbuf.Pixbuf.new_from_file(path).get_pixels()
+        alike, last[0] = pixels == last[0], pixels
+        return alike
+    if not holds_within(settled, timeout=5):
+        print(f"{os.path.basename(path)}: the screen did not hold still; the last picture kept")
 
 
 # --- running as a throwaway user for sway -------------------------------------
@@ -335,8 +370,15 @@ def as_session_user(argv, files, collect=None):
         args = [copies.get(a, a) for a in argv]
         env = dict(os.environ, HOME=work, VELKIN_DESKTOP_WORK=work)
         env.pop("XDG_RUNTIME_DIR", None)
+        # Retries are noted in a file the user may write, and passed on.
+        retries = os.environ.get("VELKIN_TEST_RETRIES")
+        if retries:
+            env["VELKIN_TEST_RETRIES"] = os.path.join(work, "retries")
         status = subprocess.run(["runuser", "-u", name, "--", *args], env=env,
                                 cwd=work).returncode
+        if retries and os.path.exists(env["VELKIN_TEST_RETRIES"]):
+            with open(env["VELKIN_TEST_RETRIES"]) as noted, open(retries, "a") as record:
+                record.write(noted.read())
         if collect:
             for picture in glob.glob(os.path.join(work, collect, "*.png")):
                 shutil.copy(picture, shots_folder())

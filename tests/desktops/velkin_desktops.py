@@ -25,14 +25,16 @@ sys.path.insert(0, HERE)
 
 import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
-from velkin_testing import (missing_programs, run_scenario, skip_if_missing,  # noqa: E402
-                            stop_process, wait_exit)
+from velkin_testing import (deadline, holds_within, missing_programs,  # noqa: E402
+                            run_scenario, skip_if_missing, stop_process, wait_exit)
 import sni  # noqa: E402
 from sni import Bus  # noqa: E402
 
 DIALOG = "Varez Velkin"
-HOLD = 0.6  # well past the start-up hold of 100 ms
-SETTLE = 1.0  # past the moment the program waits before it trusts a new host
+# How long the program holds a change of the notification areas before it
+# acts on it (a watcher denies its host for an instant while a second host
+# registers), and well past it: for the checks that it does NOT act on one.
+SETTLE = 1.0
 
 
 def profile_text(stop_in=None, message=None, extra=None):
@@ -54,7 +56,9 @@ def profile_text(stop_in=None, message=None, extra=None):
 
 
 class Program:
-    """One run of Velkin on a desktop, with a home of its own."""
+    """One run of Velkin on a desktop, with a home and a log of its own. The
+    log holds what the program says of the desktop (the notification areas
+    it sees, whether the dialog shows at start): the waits below read it."""
 
     def __init__(self, desktop, exe, args=(), profile=None, home=None, env_extra=None):
         self.home = home or tempfile.mkdtemp(prefix="velkin-home-", dir=desktop.work)
@@ -63,9 +67,11 @@ class Program:
             os.makedirs(os.path.dirname(self.profile_path), exist_ok=True)
             with open(self.profile_path, "w", encoding="utf-8") as f:
                 f.write(profile)
-        env = dict(desktop.env, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        env = dict(desktop.env, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   QT_LOGGING_RULES="velkin.desktop.debug=true")
         env.update(env_extra or {})
-        self.log = open(os.path.join(desktop.work, "velkin.log"), "a")
+        handle, self.log_path = tempfile.mkstemp(prefix="velkin-", suffix=".log", dir=desktop.work)
+        self.log = os.fdopen(handle, "w")
         self.process = subprocess.Popen([exe, *args], env=env, cwd=self.home,
                                         stdin=subprocess.DEVNULL, stdout=self.log,
                                         stderr=subprocess.STDOUT)
@@ -79,6 +85,44 @@ class Program:
         found = re.search(r"^WindowPos=(.*)$", self.profile(), re.M)
         return found and found.group(1)
 
+    def said(self, since=0):
+        """The whole lines the program has logged, from the offset `since`
+        on (a mark())."""
+        with open(self.log_path, errors="replace") as f:
+            f.seek(since)
+            return [line for line in f.read().splitlines(keepends=True) if line.endswith("\n")]
+
+    def mark(self):
+        """Where the log ends now: what the program says later lies past it."""
+        return os.path.getsize(self.log_path)
+
+    def wait_started(self):
+        """The start-up hold over: whether the dialog was shown ("shown") or
+        kept in the notification area ("hidden")."""
+        said = poll("the program's start-up", lambda: next(
+            (m.group(1) for line in self.said()
+             if (m := re.search(r"start-up over: the dialog (\w+)", line))), None), timeout=10)
+        return said
+
+    def wait_area(self, what, since, status_notifier=None, xembed=None):
+        """The program's latest account of the notification areas, after the
+        mark `since`, has a status-notifier host and an XEmbed tray as asked
+        (None: either); the program has acted on it by then."""
+        def latest():
+            reports = [re.search(r"notification area \w+: (a|no) status-notifier host, "
+                                 r"(an|no) XEmbed tray", line) for line in self.said(since)]
+            reports = [r for r in reports if r]
+            return reports and (reports[-1].group(1) == "a", reports[-1].group(2) == "an")
+
+        def seen():
+            now = latest()
+            return bool(now) and status_notifier in (None, now[0]) and xembed in (None, now[1])
+        try:
+            poll(what, seen, timeout=10)
+        except Failure:
+            raise Failure(f"{what}: the program last saw (status-notifier host, XEmbed tray) "
+                          f"{latest() or 'no change'}")
+
     def wait_exit(self, timeout=10.0):
         return wait_exit(self.process, timeout)
 
@@ -88,6 +132,13 @@ class Program:
     def stop(self):
         stop_process(self.process)
         self.log.close()
+
+
+def check_stays_hidden(screen, program):
+    """Started with /m where a notification area is: the start-up ends with
+    the dialog kept hidden."""
+    if program.wait_started() != "hidden" or screen.window(program):
+        raise Failure("the dialog showed despite /m")
 
 
 # --- what the user sees, per display kind --------------------------------------
@@ -126,12 +177,14 @@ class X11Screen:
         self._run("wmctrl", "-i", "-c", hex(w))
 
     def press(self, w, *keys):
-        """Keys as xdotool names them ("Return", "alt+s"), one after another."""
+        """Keys as xdotool names them ("Return", "alt+s"), one after another,
+        once the window has the keyboard: the X server hands them on in
+        order, and the program moves its focus within the window itself."""
         self._run("xdotool", "windowactivate", "--sync", str(w))
-        time.sleep(0.1)
+        poll("the keyboard focus in the window to type into",
+             lambda: self._run("xdotool", "getwindowfocus").strip() == str(w), timeout=5)
         for key in keys:
             self._run("xdotool", "key", key)
-            time.sleep(0.1)
 
     def unminimise(self, w):
         # What a click on its taskbar button does.
@@ -194,13 +247,15 @@ class SwayScreen:
 
     def _focus(self, node):
         quiet("swaymsg", f"[con_id={node['id']}] focus", env=self.env)
-        time.sleep(0.15)
+        poll("the window focused", lambda: self.focused(node), timeout=5)
 
     def close(self, node):
         quiet("swaymsg", f"[con_id={node['id']}] kill", env=self.env)
 
     def press(self, node, *keys):
-        """Keys named as xdotool names them ("Return", "alt+s")."""
+        """Keys named as xdotool names them ("Return", "alt+s"), once the
+        window has the keyboard; each wtype ends only once sway has taken its
+        key, so they reach the window in order."""
         self._focus(node)
         for key in keys:
             *modifiers, name = key.split("+")
@@ -208,7 +263,6 @@ class SwayScreen:
             args += ["-k", name] if len(name) > 1 else [name]
             args += [a for m in modifiers for a in ("-m", m)]
             subprocess.run(["wtype", *args], env=self.env, capture_output=True)
-            time.sleep(0.1)
 
     def unminimise(self, node):
         self._focus(node)
@@ -300,17 +354,18 @@ def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, s
                      lambda: screen.on_top(screen.window(p, "Velkin")) and
                      screen.focused(screen.window(p, "Velkin")), timeout=2)
             except Failure:
-                time.sleep(0.5)  # past the program's own mark, where it is refused the focus
-                box = screen.window(p, "Velkin")
                 marked = ""
                 if hasattr(screen, "demands_attention"):
-                    marked = "; it " + ("demands" if screen.demands_attention(box) else
-                                        "does not demand") + " attention"
+                    # The program's own mark comes half a second after it is
+                    # refused the focus.
+                    asked = holds_within(lambda: screen.demands_attention(
+                        screen.window(p, "Velkin")), timeout=2)
+                    marked = "; it " + ("demands" if asked else "does not demand") + " attention"
+                box = screen.window(p, "Velkin")
                 raise Failure(f"the finish's message box is {'' if screen.on_top(box) else 'not '}"
                               f"on top and has {'' if screen.focused(box) else 'no '}focus{marked}")
         if shot:
-            time.sleep(0.3)  # drawn
-            desktop.screenshot(shot)
+            sessions.settled_screenshot(desktop, shot)
         check_message_box(screen, p)
     finally:
         p.stop()
@@ -359,9 +414,7 @@ def check_status_notifier_round(desktop, screen, program, restart_host):
     labels = [label for _, label in bus.menu(item) or []]
     if labels != ["Restore", "Exit"]:
         raise Failure(f"the exported menu is {labels!r}")
-    time.sleep(HOLD)
-    if screen.window(program):
-        raise Failure("the dialog showed despite /m")
+    check_stays_hidden(screen, program)
 
     bus.activate(item)
     dialog = poll("the dialog after an activation", lambda: screen.window(program), timeout=5)
@@ -376,10 +429,11 @@ def check_status_notifier_round(desktop, screen, program, restart_host):
     wait_hidden(screen, program, "the close box to hide the dialog")
     restart_host(stop=True)
     poll("the dialog back when the host went", lambda: screen.window(program), timeout=5)
+    since = program.mark()
     restart_host(stop=False)
     item = poll("the item registered with the new host", lambda: bus.items_of(program.pid),
                 timeout=10)[0]
-    time.sleep(SETTLE)
+    program.wait_area("the program to see the new host", since, status_notifier=True)
     screen.close(screen.window(program))
     wait_hidden(screen, program, "the close box to hide the dialog again")
     return bus, item
@@ -394,6 +448,9 @@ def exit_from_menu(bus, item, program):
         raise Failure("Exit saved no profile")
 
 
+LOUD = 0.05  # a peak amplitude (0 to 1) above any silence on the null sink
+
+
 def check_running_countdown(desktop, screen, exe, env_extra=None, sound=False):
     """A restart with a countdown still running: it goes on and ends with its
     message, and with its sound when asked for."""
@@ -401,15 +458,16 @@ def check_running_countdown(desktop, screen, exe, env_extra=None, sound=False):
 
     def start_and_wait():
         programs.append(Program(desktop, exe, ["/m"], env_extra=env_extra, profile=profile_text(
-            stop_in=4, message="Tea is ready", extra=["EnableSound=1"] if sound else [])))
+            stop_in=2, message="Tea is ready", extra=["EnableSound=1"] if sound else [])))
         poll("the message box", lambda: screen.window(programs[0], "Velkin"), timeout=15)
 
     try:
         if sound:
-            peak = desktop.record(1.5, start_and_wait, 2.5)
-            print(f"the finish's sound: peak amplitude {peak}")
-            if peak < 0.05:
-                raise Failure(f"the finish was silent (peak {peak})")
+            # The sound starts with the box: heard within a few seconds of it.
+            peak = desktop.record(start_and_wait, LOUD, timeout=3)
+            print(f"the finish's sound: peak amplitude {peak:.3f}")
+            if peak < LOUD:
+                raise Failure(f"the finish was silent (peak {peak:.3f})")
         else:
             start_and_wait()
         check_message_box(screen, programs[0])
@@ -430,16 +488,19 @@ def check_no_tray_round(desktop, screen, exe, start_host):
         poll("the minimised dialog", lambda: screen.minimised(p), timeout=5)
         # Saved before the minimise: the window's normal place.
         poll("the place saved on close", lambda: p.window_pos(), timeout=5)
-        time.sleep(0.3)
+        # What is checked: the program does not end a moment after its close box.
+        time.sleep(deadline(0.3))
         if not p.running():
             raise Failure("the close box ended the program")
         screen.unminimise(screen.minimised(p))
+        since = p.mark()
         start_host()
         bus = Bus(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
         # xfce4-panel offers both kinds; the one there first may take it.
-        poll("the icon in the late tray",
-             lambda: docked_icon(desktop, p) or (desktop.bus and bus.items_of(p.pid)), timeout=10)
-        time.sleep(SETTLE)
+        kind = poll("the icon in the late tray",
+                    lambda: (docked_icon(desktop, p) and "xembed") or
+                    (desktop.bus and bus.items_of(p.pid) and "status_notifier"), timeout=10)
+        p.wait_area("the program to see the late tray", since, **{kind: True})
         dialog = poll("the dialog", lambda: screen.window(p), timeout=5)
         screen.close(dialog)
         wait_hidden(screen, p, "the close box to hide the dialog once a tray is there")
@@ -504,11 +565,11 @@ def take_xfce_menu_shot(desk, program):
     folder = shots_folder()
     desk.screenshot(os.path.join(folder, "xfce4-panel-icon.png"))
     # The systray's icons sit at the panel's right end.
-    subprocess.run(["xdotool", "mousemove", "1265", "15", "click", "3"], env=env)
-    time.sleep(0.8)
+    menu = open_popup(env, "xfce4-panel's menu for the icon", lambda: quiet(
+        "xdotool", "mousemove", "1265", "15", "click", "3", env=env))
     desk.screenshot(os.path.join(folder, "xfce4-panel-menu.png"))
-    subprocess.run(["xdotool", "key", "Escape"], env=env)
-    time.sleep(0.2)
+    quiet("xdotool", "key", "Escape", env=env)
+    poll("the panel's menu closed", lambda: menu not in popup_windows(env), timeout=5)
 
 
 def scenario_trayer(exe, work):
@@ -521,14 +582,13 @@ def scenario_trayer(exe, work):
         p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"))
         try:
             poll("the docked icon", lambda: docked_icon(desk, p))
-            time.sleep(HOLD)
-            if screen.window(p):
-                raise Failure("the dialog showed despite /m")
+            check_stays_hidden(screen, p)
             desk.stop_panel()
             poll("the dialog back when the tray went", lambda: screen.window(p), timeout=5)
+            since = p.mark()
             desk.start_panel("trayer")
             icon = poll("the icon in the new tray", lambda: docked_icon(desk, p), timeout=10)
-            time.sleep(SETTLE)
+            p.wait_area("the program to see the new tray", since, xembed=True)
             screen.close(screen.window(p))
             wait_hidden(screen, p, "the close box to hide the dialog")
             choose_from_tray_menu(desk, icon, 0)  # Restore
@@ -542,27 +602,27 @@ def scenario_trayer(exe, work):
         check_running_countdown(desk, screen, exe)
 
 
+def popup_windows(env):
+    """The shown override-redirect windows on the X display: menus."""
+    found = set()
+    for w in quiet("xdotool", "search", "--onlyvisible", "--name", "", env=env).split():
+        attrs = quiet("xwininfo", "-id", w, env=env)
+        if "Map State: IsViewable" in attrs and "Override Redirect State: yes" in attrs:
+            found.add(w)
+    return found
+
+
+def open_popup(env, what, click):
+    """The menu window that `click` opens."""
+    before = popup_windows(env)
+    click()
+    return poll(what, lambda: next(iter(popup_windows(env) - before), None), timeout=5)
+
+
 def open_tray_menu(desk, icon):
     """A right click on the docked icon; the menu's window."""
-    env = desk.env
-
-    def popups():
-        found = set()
-        for w in quiet("xdotool", "search", "--onlyvisible", "--name", "", env=env).split():
-            attrs = quiet("xwininfo", "-id", w, env=env)
-            if "Map State: IsViewable" in attrs and "Override Redirect State: yes" in attrs:
-                found.add(w)
-        return found
-
-    before = popups()
-    # As a user would: a click that opened nothing is tried again.
-    for attempt in range(3):
-        quiet("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3", env=env)
-        try:
-            return poll("the tray menu", lambda: next(iter(popups() - before), None), timeout=3)
-        except Failure:
-            if attempt == 2:
-                raise
+    return open_popup(desk.env, "the tray menu", lambda: quiet(
+        "xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3", env=desk.env))
 
 
 def choose_from_tray_menu(desk, icon, index, count=2):
@@ -573,9 +633,9 @@ def choose_from_tray_menu(desk, icon, index, count=2):
     x, y, w, h = (int(re.search(k + r":\s+(-?\d+)", info).group(1)) for k in
                   ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
     row = h / count
-    quiet("xdotool", "mousemove", str(x + w // 2), str(int(y + row * index + row / 2)), env=env)
-    time.sleep(0.15)
-    quiet("xdotool", "click", "1", env=env)
+    # The X server hands the menu the move before the click.
+    quiet("xdotool", "mousemove", str(x + w // 2), str(int(y + row * index + row / 2)), "click",
+          "1", env=env)
 
 
 def scenario_x11_no_tray(exe, work):
@@ -617,13 +677,14 @@ def scenario_watcher_without_host(exe, work):
             p = Program(desk, exe, ["/m"])
             try:
                 poll("the dialog despite /m: no host", lambda: screen.window(p), timeout=5)
+                since = p.mark()
                 desk.start_panel("trayer")
                 where = poll("the icon docked in trayer or registered with the watcher",
                              lambda: (docked_icon(desk, p) and "trayer") or
                              (os.path.exists(record) and os.path.getsize(record) and "watcher"),
                              timeout=10)
                 print("the icon went to the", where)
-                time.sleep(SETTLE)
+                p.wait_area("the program to see trayer", since, xembed=True)
                 if where == "watcher":
                     screen.close(screen.window(p))
                     try:
@@ -632,8 +693,9 @@ def scenario_watcher_without_host(exe, work):
                         raise Failure("the close box hid the dialog while its icon was on a "
                                       "watcher with no host")
                     screen.unminimise(screen.minimised(p))
+                    since = p.mark()
                     watcher.send_signal(signal.SIGUSR1)  # a host registers with the watcher
-                    time.sleep(SETTLE)
+                    p.wait_area("the program to see the host", since, status_notifier=True)
                 screen.close(poll("the dialog", lambda: screen.window(p), timeout=5))
                 wait_hidden(screen, p, "the close box to hide the dialog")
             finally:
@@ -654,11 +716,12 @@ def scenario_host_dies_mid_menu(exe, work):
         p = Program(desk, exe, ["/m"])
         try:
             icon = poll("the docked icon", lambda: docked_icon(desk, p))
-            time.sleep(HOLD)
+            check_stays_hidden(screen, p)
             open_tray_menu(desk, icon)
             desk.end("panel", signal.SIGKILL)
             poll("the dialog back when the tray died", lambda: screen.window(p), timeout=5)
-            time.sleep(0.5)
+            # What is checked: the program does not end a moment later.
+            time.sleep(deadline(0.5))
             if not p.running():
                 raise Failure(f"the program ended with its tray ({p.process.returncode})")
         finally:
@@ -671,9 +734,9 @@ def scenario_host_dies_mid_menu(exe, work):
         try:
             bus = Bus(desk.env["DBUS_SESSION_BUS_ADDRESS"])
             poll("the item", lambda: bus.items_of(p.pid), timeout=10)
-            time.sleep(HOLD)
-            subprocess.run(["xdotool", "mousemove", "1265", "15", "click", "3"], env=desk.env)
-            time.sleep(0.5)
+            check_stays_hidden(screen, p)
+            open_popup(desk.env, "xfce4-panel's menu for the icon", lambda: quiet(
+                "xdotool", "mousemove", "1265", "15", "click", "3", env=desk.env))
             desk.end("panel", signal.SIGKILL)
             poll("the dialog back when the host died", lambda: screen.window(p), timeout=5)
             if not p.running():
@@ -709,12 +772,11 @@ def scenario_waybar(exe, work):
             bus, item = check_status_notifier_round(desk, screen, p, waybar_restart(desk))
             bus.activate(item)
             dialog = poll("the dialog", lambda: screen.window(p), timeout=5)
-            time.sleep(0.3)
             # Raised and focused only as far as the compositor lets a client.
-            print("Wayland: focused after the activation:", screen.window(p).get("focused"))
+            print("Wayland: focused after the activation:",
+                  holds_within(lambda: screen.focused(dialog), timeout=1))
             check_fixed_size(screen, dialog)
-            time.sleep(0.3)
-            desk.screenshot(os.path.join(shots_folder(), "waybar.png"))
+            sessions.settled_screenshot(desk, os.path.join(shots_folder(), "waybar.png"))
             check_keyboard(screen, p, dialog)
             exit_from_menu(bus, item, p)
         finally:
@@ -745,6 +807,18 @@ def check_keyboard(screen, program, dialog):
     check_message_box(screen, program)
 
 
+def close_and_wait_saved(screen, program, window):
+    """The close box, and the profile it saves before the window is hidden or
+    minimised; where the log ended before it."""
+    since = program.mark()
+    written = os.stat(program.profile_path).st_mtime_ns if os.path.exists(
+        program.profile_path) else None
+    screen.close(window)
+    poll("the profile saved on close", lambda: os.path.exists(program.profile_path) and
+         os.stat(program.profile_path).st_mtime_ns != written, timeout=5)
+    return since
+
+
 def scenario_waybar_late_host(exe, work):
     """sway without a bar first, then waybar: the dialog shows despite /m,
     close minimises, the late host gets the icon and the menu works."""
@@ -754,15 +828,14 @@ def scenario_waybar_late_host(exe, work):
         p = Program(desk, exe, ["/m"], env_extra=WAYLAND)
         try:
             dialog = poll("the dialog despite /m, with no tray", lambda: screen.window(p), timeout=5)
-            screen.close(dialog)
-            time.sleep(0.5)
+            closed = close_and_wait_saved(screen, p, dialog)
             if not screen.window(p):
                 raise Failure("the close box hid the dialog with no tray to bring it back")
             desk.start_waybar()
             bus = Bus(desk.env["DBUS_SESSION_BUS_ADDRESS"])
             item = poll("the item registered with the late host", lambda: bus.items_of(p.pid),
                         timeout=10)[0]
-            time.sleep(SETTLE)
+            p.wait_area("the program to see the late host", closed, status_notifier=True)
             if [label for _, label in bus.menu(item) or []] != ["Restore", "Exit"]:
                 raise Failure("the late icon has no menu with Restore and Exit")
             screen.close(screen.window(p))
@@ -786,11 +859,7 @@ def scenario_sway_no_tray(exe, work):
         try:
             dialog = poll("the dialog despite /m, with no tray", lambda: screen.window(p), timeout=5)
             check_keyboard(screen, p, dialog)
-            written = os.stat(p.profile_path).st_mtime_ns
-            screen.close(screen.window(p))
-            poll("the profile saved on close",
-                 lambda: os.stat(p.profile_path).st_mtime_ns != written, timeout=5)
-            time.sleep(0.3)
+            close_and_wait_saved(screen, p, screen.window(p))
             dialog = screen.window(p)
             if not dialog:
                 raise Failure("the close box hid the dialog with no tray to bring it back")
@@ -872,7 +941,7 @@ def scenario_host_registers_twice(exe, work):
         p = Program(desk, exe, ["/m"], env_extra=WAYLAND)
         try:
             poll("the item", lambda: bus.items_of(p.pid), timeout=10)
-            time.sleep(HOLD)
+            check_stays_hidden(screen, p)
             second = desk.spawn("waybar-2", ["waybar", "-c", os.path.join(work, "waybar.json")])
             poll("the second bar's watcher", lambda: bus.owner_pid(sni.WATCHER) == second.pid,
                  timeout=10)
@@ -886,7 +955,9 @@ def scenario_host_registers_twice(exe, work):
                  lambda: bus.owner_pid(sni.WATCHER) == desk.processes["waybar"].pid, timeout=10)
             item = poll("the item registered with it again", lambda: bus.items_of(p.pid),
                         timeout=10)[0]
-            time.sleep(SETTLE)
+            # What is checked: the program does not take the swap of watchers
+            # for the host going, once it would have acted on it.
+            time.sleep(deadline(SETTLE))
             if screen.window(p):
                 raise Failure("the dialog showed though a host is there")
             exit_from_menu(bus, item, p)

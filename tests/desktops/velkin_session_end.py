@@ -27,9 +27,9 @@ sys.path.insert(0, HERE)
 
 import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
-from velkin_desktops import (HOLD, Program, X11Screen, check_message_box, docked_icon,  # noqa: E402
-                             profile_text, wait_hidden)
-from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
+from velkin_desktops import (Program, X11Screen, check_message_box,  # noqa: E402
+                             check_stays_hidden, docked_icon, profile_text)
+from velkin_testing import deadline, missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
 MESSAGE = "Tea is ready"
 
@@ -76,7 +76,9 @@ def arm_then_change(screen, program):
                  "alt+s",  # "Start Timer"
                  "alt+p", "alt+p", "shift+Tab", "shift+Tab", "5",  # the minutes
                  "alt+d")  # "Display a message..."
-    time.sleep(0.3)
+    # The keys taken before what comes next: nothing outside the window
+    # tells when the last one is, so a moment, stretched for the machine.
+    time.sleep(deadline(0.3))
     return time.monotonic()
 
 
@@ -138,12 +140,12 @@ class XfceSession:
         start = time.monotonic()
         quiet("xfce4-session-logout", "--logout", env=self.desk.env)
         try:
-            self.process.wait(30)
+            self.process.wait(deadline(30))
         except subprocess.TimeoutExpired:
             raise Failure("the session did not end: the logout was called off")
         took = time.monotonic() - start
         print(f"the session ended {took:.1f} s after the logout")
-        if took > 5:
+        if took > deadline(5):
             raise Failure(f"the program held the logout for {took:.1f} s")
         status = program.wait_exit(5)
         if status != 0:
@@ -178,12 +180,13 @@ def scenario_xfce4_session_hidden(exe, work):
         screen = X11Screen(desk.env)
         # In the tray, a countdown that finishes there with no alert: the
         # countdown is over, though the last save says it runs.
+        finish = time.monotonic() + 2
         p = Program(desk, exe, ["/m"], profile=profile_text(stop_in=2), env_extra=session.env)
         try:
             poll("the docked icon", lambda: docked_icon(desk, p))
-            time.sleep(HOLD)
-            wait_hidden(screen, p, "the dialog to stay in the tray")
-            time.sleep(3)
+            check_stays_hidden(screen, p)
+            # Past the finish, which shows nothing, and the tick that finds it.
+            time.sleep(max(0.0, finish - time.monotonic()) + deadline(1))
             session.logout(p)
         finally:
             p.stop()

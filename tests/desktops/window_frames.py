@@ -23,14 +23,13 @@ Exits 77 (skipped) without gnome-shell or the desktop portal.
 import os
 import shutil
 import sys
-import time
 
 import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from gnome import GnomeDesktop  # noqa: E402
+from gnome import GnomeDesktop, GnomeScreen  # noqa: E402
 from sessions import Failure, poll  # noqa: E402
 from velkin_desktops import Program, profile_text, shots_folder  # noqa: E402
 from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
@@ -102,6 +101,31 @@ def title_marks(picture, rect, height=30):
     return marks
 
 
+def still_picture(desk, title, path):
+    """The window's facts and a screenshot in which its title bar is drawn
+    and still: alike in two pictures in a row, and the window at the same
+    place in both."""
+    import gi
+    gi.require_version("GdkPixbuf", "2.0")
+    from gi.repository import GdkPixbuf
+    last = [None]
+
+    def still():
+        facts = windows(desk).get(title)
+        if not facts or not facts["rect"][2]:
+            return None
+        desk.screenshot(path)
+        x, y, w, _ = facts["rect"]
+        shot = GdkPixbuf.Pixbuf.new_from_file(path)
+        bar = shot.new_subpixbuf(max(x, 0), max(y, 0), min(w, shot.get_width() - max(x, 0)),
+                                 30).get_pixels()
+        again = windows(desk).get(title)
+        now = (facts["rect"], bar)
+        alike, last[0] = now == last[0] and again and again["rect"] == facts["rect"], now
+        return alike and facts
+    return poll(f"a still picture of {title!r}", still, timeout=15, step=0.1)
+
+
 def check(exe, work, native):
     kind = "wayland" if native else "xwayland"
     desk = GnomeDesktop(work, exe, f"gnome-{kind}-frames", settings={
@@ -110,29 +134,19 @@ def check(exe, work, native):
         check_button_layout(desk)
         env = {"QT_QPA_PLATFORM": "wayland"} if native else dict(desk.xwayland,
                                                                    QT_QPA_PLATFORM="xcb")
-        program = Program(desk, exe, profile=profile_text(stop_in=5, message="Tea is ready"),
+        # The countdown is started by keyboard once the dialog's picture is
+        # taken: the box must not come up before.
+        program = Program(desk, exe, profile=profile_text(message="Tea is ready"),
                           env_extra=env)
         try:
-            dialog = poll("the dialog", lambda: (windows(desk).get(DIALOG) or {}).get("rect", [0] * 4)[2]
-                          and windows(desk)[DIALOG], timeout=15)
-            time.sleep(1.0)  # its first picture
             shot = os.path.join(work, f"gnome-{kind}-dialog.png")
-            # The shell may still move the dialog after its first picture:
-            # its place is read again with each picture, and a picture whose
-            # title does not read whole is taken again while the finish is
-            # still seconds away.
-            for _ in range(6):
-                dialog = windows(desk)[DIALOG]
-                desk.screenshot(shot)
-                if not native or len(title_marks(shot, dialog["rect"])) == 3:
-                    break
-                time.sleep(0.5)
-            box = poll("the finish's message box", lambda: (windows(desk).get(BOX) or {}).get("rect", [0] * 4)[2]
-                       and windows(desk)[BOX], timeout=15)
-            time.sleep(0.5)
-            box = windows(desk).get(BOX) or box
+            dialog = still_picture(desk, DIALOG, shot)
+            screen = GnomeScreen(desk)
+            screen.press(screen.window(program), "alt+p", "alt+p",  # the focus on the check box
+                         "shift+Tab", "1",  # back to the seconds, which the Tab selected
+                         "alt+s")  # "Start Timer"
             box_shot = os.path.join(work, f"gnome-{kind}-message-box.png")
-            desk.screenshot(box_shot)
+            box = still_picture(desk, BOX, box_shot)
             for picture in (shot, box_shot):
                 shutil.copy(picture, shots_folder())
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "control_accessibility.h"
+#include "desktop_log.h"
 #include "dialog_units.h"
 #include "opaque_labels.h"
 #include "own_frame.h"
@@ -144,6 +145,8 @@ void CountdownWindow::StartTimer(unsigned id, unsigned periodMs) {
         timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, id] {
             if (dlg_) dlg_->OnTimer(id);
+            if (id == IDT_STARTUP)
+                qCDebug(lcDesktop, "start-up over: the dialog %s", isVisible() ? "shown" : "hidden");
         });
     }
     timer->start(static_cast<int>(periodMs));

@@ -7,6 +7,8 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 
+#include "desktop_log.h"
+
 namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -62,6 +64,7 @@ NotificationAreaWatch::NotificationAreaWatch(QObject* parent) : QObject(parent) 
     // What is there at start counts at once.
     settle_.stop();
     reported_ = current_;
+    Log("at start");
 }
 
 NotificationAreaWatch::~NotificationAreaWatch() = default;
@@ -114,4 +117,10 @@ void NotificationAreaWatch::Settle() {
     if (current_ == reported_) return;
     reported_ = current_;
     emit changed();
+    Log("now");
+}
+
+void NotificationAreaWatch::Log(const char* when) const {
+    qCDebug(lcDesktop, "notification area %s: %s status-notifier host, %s XEmbed tray", when,
+            reported_.statusNotifierHost ? "a" : "no", reported_.xembedTray ? "an" : "no");
 }

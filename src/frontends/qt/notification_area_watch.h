@@ -47,6 +47,8 @@ private:
 
     void Update(Areas now);
     void Settle();
+    // The areas as reported, once the program has acted on them.
+    void Log(const char* when) const;
 
     Areas current_;
     Areas reported_;

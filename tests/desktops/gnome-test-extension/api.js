@@ -77,6 +77,14 @@ const api = {
     move(x, y) {
         pointer.notify_absolute_motion(now(), x, y);
     },
+    // Whether the shell's last look at what lies under the pointer, which
+    // a click goes to, found what is at x, y now.
+    pointerOver(x, y) {
+        const seat = Clutter.get_default_backend().get_default_seat();
+        const over = global.stage.get_device_actor(seat.get_pointer(), null);
+        return over !== null &&
+            over === global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y);
+    },
     click(button, count) {
         for (let i = 0; i < count; i++) {
             pointer.notify_button(now(), button, Clutter.ButtonState.PRESSED);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// What the program learns of the desktop and decides from it: the
+// notification areas it sees, and whether the dialog shows at start.
+// Quiet unless asked for: QT_LOGGING_RULES="velkin.desktop.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcDesktop)
