@@ -158,7 +158,7 @@ class GnomeDesktop(sessions.Desktop):
             poll("the shell's start", lambda: self.test_api("leaveOverview") != "starting",
                  timeout=15, step=0.2)
         except Failure:
-            raise ShellStuck("its start-up did not end")
+            raise ShellStuck(f"its start-up did not end ({self.test_api('startupState')})")
         poll("the shell out of its overview", lambda: self.test_api("leaveOverview") is True,
              timeout=10, step=0.2)
         if xwayland:
@@ -290,15 +290,15 @@ class GnomeScreen:
         self.desktop.test_api("close", w["id"])
 
     def type_keys(self, *keys):
-        """Keys into whatever has the keyboard, in order: the shell queues
-        its virtual keyboard's keys as they come."""
         for key in keys:
             names = [KEY_NAMES.get(part, part) for part in key.split("+")]
             self.desktop.test_api("press", names)
+            time.sleep(0.1)
 
     def press(self, w, *keys):
         self.desktop.test_api("activate", w["id"])
         poll("the window to type into focused", lambda: self.focused(w), timeout=5)
+        time.sleep(0.15)
         self.type_keys(*keys)
 
     def unminimise(self, w):
@@ -306,10 +306,7 @@ class GnomeScreen:
 
     def click(self, x, y, button=1, count=1):
         self.desktop.test_api("move", x, y)
-        # The shell finds what is under the pointer when it next draws; a
-        # click before that goes to what was there.
-        poll("the shell to see the pointer there", lambda: self.desktop.test_api(
-            "pointerOver", x, y), timeout=5)
+        time.sleep(0.15)  # the shell sees the pointer over it first
         self.desktop.test_api("click", button, count)
 
 

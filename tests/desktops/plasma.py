@@ -350,14 +350,15 @@ print("MARK");
         the window through KWin's fake input once KWin has made it active."""
         self._activate(window)
         poll("the window to type into active", lambda: self.focused(window), timeout=5)
+        time.sleep(0.15)
         self.type_keys(*keys)
 
     def type_keys(self, *keys):
-        """Keys typed into whatever has the keyboard (a menu that is open),
-        in order: each helper's run ends once KWin has taken its key."""
+        """Keys typed into whatever has the keyboard (a menu that is open)."""
         for key in keys:
             chord = "+".join(str(KEY_CODES[k]) for k in key.split("+"))
             subprocess.run([KEYS, chord], env=self.desk.env, capture_output=True, check=True)
+            time.sleep(0.1)
 
     def click(self, x, y, button=272):
         """A click at x, y on the screen (evdev button: 272 left, 273 right)."""

@@ -307,6 +307,9 @@ def check_message_box(screen, program):
 
 
 OTHER = "Notes"  # another program's window, which the user types into
+# Seconds on an idle machine from arming a countdown to its finish, enough
+# to put the dialog away and type into another window first.
+FINISH_IN = 2
 
 
 def start_other_window(desktop, env_extra=None):
@@ -330,10 +333,16 @@ def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, s
     refuse it the focus (`focus_refused`), the box is above the others and
     marked as wanting attention instead, where the program's Qt can say so."""
     other = start_other_window(desktop, other_env)
-    p = Program(desktop, exe, env_extra=env_extra,
-                profile=profile_text(stop_in=6, message="Tea is ready"))
+    p = Program(desktop, exe, env_extra=env_extra, profile=profile_text(message="Tea is ready"))
     try:
-        (put_away or screen.close)(poll("the dialog", lambda: screen.window(p), timeout=5))
+        # Armed by keyboard just before the dialog is put away, to finish
+        # once the steps below are done even on a slow machine.
+        seconds = min(59, round(deadline(FINISH_IN)))
+        screen.press(poll("the dialog", lambda: screen.window(p), timeout=5),
+                     "alt+p", "alt+p",  # "Play a Sound..." on and off: the focus is there
+                     "shift+Tab", *str(seconds),  # the seconds, which the Tab selected
+                     "alt+s")  # "Start Timer"
+        (put_away or screen.close)(screen.window(p))
         poll("the dialog put away", lambda: not screen.window(p), timeout=5)
         window = poll("the other window", lambda: screen.window(other, OTHER), timeout=5)
         screen.press(window, "t", "e", "a")

@@ -146,7 +146,8 @@ void CountdownWindow::StartTimer(unsigned id, unsigned periodMs) {
         connect(timer, &QTimer::timeout, this, [this, id] {
             if (dlg_) dlg_->OnTimer(id);
             if (id == IDT_STARTUP)
-                qCDebug(lcDesktop, "start-up over: the dialog %s", isVisible() ? "shown" : "hidden");
+                qCDebug(lcDesktop, "start-up over: the dialog %s",
+                        isVisible() ? "shown" : "hidden");
         });
     }
     timer->start(static_cast<int>(periodMs));

@@ -29,6 +29,14 @@ const api = {
         }
         return true;
     },
+    // How far a start-up that does not end has come.
+    startupState() {
+        const layout = Main.layoutManager;
+        return {
+            primaryMonitor: Boolean(layout.primaryMonitor), prepared: Boolean(layout._coverPane),
+            systemBackground: Boolean(layout._systemBackground), overview: Main.overview.visible,
+        };
+    },
     // What X clients of this session need, as the shell has it.
     getenv(name) {
         return GLib.getenv(name);
@@ -76,14 +84,6 @@ const api = {
     },
     move(x, y) {
         pointer.notify_absolute_motion(now(), x, y);
-    },
-    // Whether the shell's last look at what lies under the pointer, which
-    // a click goes to, found what is at x, y now.
-    pointerOver(x, y) {
-        const seat = Clutter.get_default_backend().get_default_seat();
-        const over = global.stage.get_device_actor(seat.get_pointer(), null);
-        return over !== null &&
-            over === global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y);
     },
     click(button, count) {
         for (let i = 0; i < count; i++) {
