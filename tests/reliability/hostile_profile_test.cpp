@@ -1,6 +1,8 @@
 // The Linux program's profile file with one hostile value at a time, read by
 // its own adapter into the dialog: every value of the profile with a wrong
-// kind, empty, 1 MB long, with a NUL byte and with bytes that are no UTF-8.
+// kind, empty, 1 MB long, with a NUL byte, with bytes that are no UTF-8, and
+// in the toolkit's encoded forms, which the program never writes (run under
+// the fuzzer's limit on one allocation: tests/reliability/CMakeLists.txt).
 // The dialog must come up as if that value were missing (its default) and
 // with every other value as stored, and the next save must write a profile
 // that reads back the same. Then a file that cannot be read at all, and one
@@ -185,6 +187,20 @@ std::vector<Form> FormsFor(Kind kind) {
         forms.front() = {"a number", "12", true};
         forms[2].value = "@ByteArray(" + megabyte + ")";
     }
+    // The toolkit's own decoding of these reserves room for every element a
+    // list claims, recurses once a level of nesting, or reads past the end.
+    std::string nested = "@Variant(";
+    for (int level = 0; level < 50000; ++level) nested += R"(\0\0\0\t\0\0\0\x1)";
+    nested += R"(\0\0\0\n\0\0\0\0))";
+    const Form foreign[] = {
+        {"a list claiming 2^31 elements", R"(@Variant(\0\0\0\t\x80\0\0\0))", true},
+        {"a list claiming 624 million elements", R"(@Variant(\0\0\0\t\x25\x32\x30\x44))", true},
+        {"a list nested 50,000 deep", nested, true},
+        {"an unknown type id", R"(@Variant(\0\0\x30\x39\0))", true},
+        {"a byte array longer than the file", R"(@Variant(\0\0\0\f\x7f\xff\xff\xff))", true},
+        {"a rectangle", "@Rect(1 2 3 4)", true},
+    };
+    forms.insert(forms.end(), std::begin(foreign), std::end(foreign));
     return forms;
 }
 

@@ -4,7 +4,7 @@ SIGKILL, a full or read-only disk and two instances at once, and the faults a
 desktop throws at it (tray host restarts, no sound server, a hostile run text).
 
 Usage: velkin_reliability.py --exe VELKIN --dump PROFILE_DUMP --shim SHIM.so [--ping PING]
-                             SCENARIO [COUNT]
+                             [--malloc-limit SHIM.so] SCENARIO [COUNT]
 
 Each run starts its own display, tray host, sound server and D-Bus session
 through scripts/desktop-session.sh, so it disturbs no other test. Exits 77
@@ -823,6 +823,87 @@ def scenario_memcheck(args, desktop, _count=None):
         shutil.rmtree(home, ignore_errors=True)
 
 
+# --- values in the toolkit's encoded forms ------------------------------------------
+
+# Forms of the toolkit's own that the program never writes. Decoded by the
+# toolkit, the first (the input the profile's fuzz target found) asked for
+# 20 GB at once, the second for 64 GB, and the third recursed until the
+# stack ran out.
+FOREIGN_VALUES = [
+    ("the fuzz target's list of 624 million elements", r"@Variant(\0\0\0\t\x25\x32\x30\x44)"),
+    ("a list claiming 2^31 elements", r"@Variant(\0\0\0\t\x80\0\0\0)"),
+    ("a list nested 50,000 deep", "@Variant(" + r"\0\0\0\t\0\0\0\x1" * 50000 + r"\0\0\0\n\0\0\0\0)"),
+    ("an unknown type id", r"@Variant(\0\0\x30\x39\0)"),
+    ("a byte array longer than the file", r"@Variant(\0\0\0\f\x7f\xff\xff\xff)"),
+]
+PROFILE_ENTRIES = {
+    "StopDate": ["ButtonMode", "LoadDate", "Hour", "Minute", "Second", "Year", "Month", "Day"],
+    "Settings": ["Version", "WindowPos", "Edit Days", "Edit Hours", "Edit Minutes", "Edit Seconds",
+                 "Run", "Sound", "Msg", "EnableSound", "EnableMsg", "EnableLink", "EnableRepeat"],
+}
+
+
+def every_entry_holding(stored):
+    return "".join(f"[{section}]\n" + "".join(f"{key.replace(' ', '%20')}={stored}\n" for key in keys)
+                   for section, keys in PROFILE_ENTRIES.items())
+
+
+def saved_at_sigterm(args, profile):
+    """The program started on `profile` under the fuzzer's allocation limit,
+    the same text written over the profile once its dialog is up (its save
+    then reads the file anew), and SIGTERM: the exit status, what the limit
+    refused, the encoded values left in the profile, and the profile as read
+    (None while encoded values are left: the reader's toolkit would decode
+    them). A start without a profile when `profile` is None."""
+    home = make_home(profile)
+    report = os.path.join(home, "malloc-limit.txt")
+    p = HomeProgram(args.exe, home, env_extra={"LD_PRELOAD": args.malloc_limit,
+                                              "VELKIN_MALLOC_LIMIT_REPORT": report})
+    try:
+        poll("the dialog or the program's end",
+             lambda: p.process.poll() is not None or p.viewable(CAPTION), timeout=15, step=0.01)
+        if p.process.poll() is None and profile is not None:
+            with open(p.profile_path, "w", encoding="utf-8") as f:
+                f.write(profile)
+            later = os.stat(p.profile_path).st_mtime_ns + 2_000_000_000
+            os.utime(p.profile_path, ns=(later, later))
+        p.process.terminate()
+        code = p.wait_exit()
+        refused = open(report).read().strip() if os.path.exists(report) else ""
+        with open(p.profile_path, encoding="utf-8", errors="replace") as f:
+            left = [line[:60] for line in f if "@Variant(" in line]
+        return code, refused, left, None if left else dump(args, p.profile_path)
+    finally:
+        p.kill()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def scenario_foreign_values(args, desktop, _count=None):
+    """Every entry of the profile holds one of the toolkit's encoded values,
+    at the start and written over the profile while the program runs: the
+    program starts, saves at SIGTERM and exits 0, and the profile then holds
+    what a start without a profile saves, with no such value left."""
+    if not args.malloc_limit:
+        print("no allocation limit shim")
+        sys.exit(SKIP)
+    code, refused, _left, own = saved_at_sigterm(args, None)
+    if code != 0 or own["status"] != "ok":
+        raise Failure(f"a start without a profile: exit status {code}, profile {own['status']} {refused}")
+    failures = []
+    for name, stored in FOREIGN_VALUES:
+        code, refused, left, saved = saved_at_sigterm(args, every_entry_holding(stored))
+        print(f"{name}: exit status {code}, {len(left)} encoded values left"
+              f"{'; ' + refused if refused else ''}")
+        if code != 0:
+            failures.append(f"{name}: exit status {code} {refused}".strip())
+        elif left:
+            failures.append(f"{name}: the profile still holds {left}")
+        elif saved != own:
+            failures.append(f"{name}: the profile holds {saved}, not the program's own {own}")
+    if failures:
+        raise Failure("; ".join(failures))
+
+
 SCENARIOS = {
     "crash-kills": scenario_crash_kills,
     "disk-faults": scenario_disk_faults,
@@ -833,6 +914,7 @@ SCENARIOS = {
     "memcheck": scenario_memcheck,
     "left-lock": scenario_left_lock,
     "alert-freeze": scenario_alert_freeze,
+    "foreign-values": scenario_foreign_values,
 }
 
 
@@ -842,6 +924,7 @@ def main():
     parser.add_argument("--dump", required=True)
     parser.add_argument("--shim", required=True)
     parser.add_argument("--ping", help="velkin_dialog_ping, for alert-freeze")
+    parser.add_argument("--malloc-limit", help="velkin_malloc_limit_shim, for foreign-values")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     parser.add_argument("count", nargs="?")
     args = parser.parse_args()

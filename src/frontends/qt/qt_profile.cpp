@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "qt_profile_file.h"
 #include "qt_text.h"
 
 namespace {
@@ -41,10 +42,19 @@ void RemoveLockLeftByACrash(const QString& profilePath) {
     if (stale) QFile::remove(lockPath);
 }
 
+// The toolkit's native format on Linux, the same files, read and written by
+// the program's own code (qt_profile_file.h); the toolkit still locks the
+// file and saves it whole.
+QSettings::Format ProfileFormat() {
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("conf"), profile_file::Read, profile_file::Write);
+    return format;
+}
+
 }  // namespace
 
 QtProfile::QtProfile(const QString& organization, const QString& application)
-    : settings_(QSettings::NativeFormat, QSettings::UserScope, organization, application) {}
+    : settings_(ProfileFormat(), QSettings::UserScope, organization, application) {}
 
 QVariant QtProfile::Read(std::string_view section, std::string_view entry) {
     return settings_.value(Key(section, entry));

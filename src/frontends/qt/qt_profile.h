@@ -5,7 +5,8 @@
 #include "ports/profile.h"
 
 // The profile in QSettings' native format: on Linux the file
-// $XDG_CONFIG_HOME/<organization>/<application>.conf, one group per section.
+// $XDG_CONFIG_HOME/<organization>/<application>.conf, one group per section,
+// its text read and written by qt_profile_file.h.
 // Every write goes to disk at once, through a temporary file and a rename, so
 // a crash never leaves half a profile. A file that cannot be read gives the
 // defaults; writes that cannot be made are lost and the program runs on.
