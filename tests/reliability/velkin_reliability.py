@@ -899,7 +899,11 @@ def scenario_foreign_values(args, desktop, _count=None):
         elif left:
             failures.append(f"{name}: the profile still holds {left}")
         elif saved != own:
-            failures.append(f"{name}: the profile holds {saved}, not the program's own {own}")
+            differ = {k: (saved["values"].get(k), own["values"].get(k))
+                      for k in sorted(set(saved["values"]) | set(own["values"]))
+                      if saved["values"].get(k) != own["values"].get(k)}
+            failures.append(f"{name}: the profile's values differ from the program's own "
+                            f"(saved, own): {differ}")
     if failures:
         raise Failure("; ".join(failures))
 
