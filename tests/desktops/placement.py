@@ -54,11 +54,12 @@ def describe(rect):
     return f"({x},{y})-({x + w},{y + h})"
 
 
-def check_stored_places_fit(desk, exe, what):
+def check_stored_places_fit(desk, exe, what, area=None):
     """Each stored place off every screen: the dialog's whole frame ends up
-    inside the available area, and stays there."""
+    inside the available area (the window manager's, unless given), and
+    stays there."""
     screen = X11Screen(desk.env)
-    area = work_area(desk.env)
+    area = area or work_area(desk.env)
     if not area:
         raise Failure("the window manager publishes no _NET_WORKAREA")
     for left, top in STORED_PLACES:

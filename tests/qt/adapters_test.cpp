@@ -1,5 +1,6 @@
 // The Linux program's parts beside the dialog's rules: the file chooser, the
-// placement of a window stored off every screen, the opener's lookup of a
+// placement of a window stored off every screen (and the panels' struts
+// where the window manager names no work area), the opener's lookup of a
 // bare program name on PATH, and the text conversion at the Qt edge.
 #include <QComboBox>
 #include <QDesktopServices>
@@ -21,6 +22,7 @@
 #include "file_chooser.h"
 #include "message_box.h"
 #include "opened_urls.h"
+#include "panel_struts.h"
 #include "qt_shell.h"
 #include "qt_test_support.h"
 #include "qt_text.h"
@@ -163,6 +165,38 @@ private slots:
         // Two screens side by side, the second one shorter.
         const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1000, 1080)};
         QCOMPARE(PlaceOnScreens(frame, screens), expected);
+    }
+
+    void panelStrutsComeOffTheMonitorsTheyReach_data() {
+        QTest::addColumn<QList<PanelStrut>>("struts");
+        QTest::addColumn<QList<QRect>>("expected");
+        // A tall monitor and a shorter one right of it, tops aligned: the
+        // X screen is 2920x1080, and a strut counts from its edges.
+        const QRect left(0, 0, 1920, 1080), right(1920, 0, 1000, 768);
+        QTest::newRow("none") << QList<PanelStrut>{} << QList<QRect>{left, right};
+        QTest::newRow("a bar along the bottom of the tall one")
+            << QList<PanelStrut>{{0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1919}}
+            << QList<QRect>{QRect(0, 0, 1920, 1060), right};
+        QTest::newRow("a bar along the bottom of the short one")
+            << QList<PanelStrut>{{0, 0, 0, 336, 0, 0, 0, 0, 0, 0, 1920, 2919}}
+            << QList<QRect>{left, QRect(1920, 0, 1000, 744)};
+        QTest::newRow("a top panel across both, a dock on the left edge")
+            << QList<PanelStrut>{{0, 0, 30, 0, 0, 0, 0, 0, 0, 2919, 0, 0},
+                                 {48, 0, 0, 0, 0, 1079, 0, 0, 0, 0, 0, 0}}
+            << QList<QRect>{QRect(48, 30, 1872, 1050), QRect(1920, 30, 1000, 738)};
+        QTest::newRow("a panel on the right edge of the short one")
+            << QList<PanelStrut>{{0, 40, 0, 0, 0, 0, 0, 767, 0, 0, 0, 0}}
+            << QList<QRect>{left, QRect(1920, 0, 960, 768)};
+        QTest::newRow("a strut that would leave nothing")
+            << QList<PanelStrut>{{0, 0, 0, 1080, 0, 0, 0, 0, 0, 0, 0, 2919}}
+            << QList<QRect>{left, right};
+    }
+    void panelStrutsComeOffTheMonitorsTheyReach() {
+        QFETCH(QList<PanelStrut>, struts);
+        QFETCH(QList<QRect>, expected);
+        QCOMPARE(LessPanelStruts({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1000, 768)}, struts,
+                                 QSize(2920, 1080)),
+                 expected);
     }
 
     void theWindowStoredOffScreenComesBackWhollyOntoIt_data() {

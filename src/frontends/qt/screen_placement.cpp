@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "panel_struts.h"
+
 namespace {
 
 long long DistanceSquared(const QRect& a, const QRect& b) {
@@ -61,6 +63,10 @@ QList<QRect> AvailableAreas() {
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens())
         areas.append(screen->availableGeometry());
+    // Where the window manager names no work area, Qt's available area is
+    // the whole screen: the panels' own struts tell what they cover.
+    if (const auto panels = PanelStrutsWithoutWorkArea())
+        areas = LessPanelStruts(areas, panels->struts, panels->root);
     return areas;
 }
 
