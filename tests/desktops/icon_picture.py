@@ -1,48 +1,57 @@
-"""Whether a place on a screenshot shows Velkin's picture: its icon, drawn at
-the sizes panels draw icons at over the place's own background, is searched
-for there, and the closest likeness counts (ImageMagick's compare, as the
-root-mean-square difference from 0, the same, to 1)."""
+"""Whether a place on a screenshot shows Velkin's picture: its icon, scaled
+to the sizes panels draw icons at, is laid over every position inside the
+place, and the closest likeness counts: the root-mean-square difference of
+the icon's opaque pixels, from 0 (the same) to 1. The pixels the icon
+leaves transparent show the panel's own background, whatever it is."""
 import os
-import re
-import subprocess
+
+import gi
+
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ICON = os.path.join(HERE, "..", "..", "assets", "icons", "png", "velkin-256.png")
 SIZES = range(16, 33, 2)
-# Velkin's icon in the panels tried: 0.02 to 0.05; another program's icon
-# or an empty place: above 0.15, or too unlike to be compared at all.
-LIKENESS = 0.1
+OPAQUE = 224
+# Velkin's icon in the panels tried: 0.03 to 0.07; another program's icon or
+# an empty place: 0.2 and more.
+LIKENESS = 0.12
 
 
-def _difference(region, template):
-    done = subprocess.run(["compare", "-metric", "RMSE", "-subimage-search", region, template,
-                           "null:"], capture_output=True, text=True)
-    found = re.search(r"\(([\d.e-]+)\) @ (\d+),(\d+)", done.stderr)
-    return (float(found.group(1)), int(found.group(2)), int(found.group(3))) if found else None
+def _rgb(pixbuf):
+    """Rows of (r, g, b, alpha) tuples."""
+    data, stride, n = pixbuf.get_pixels(), pixbuf.get_rowstride(), pixbuf.get_n_channels()
+    return [[tuple(data[y * stride + x * n + c] for c in range(3)) +
+             ((data[y * stride + x * n + 3],) if n == 4 else (255,))
+             for x in range(pixbuf.get_width())] for y in range(pixbuf.get_height())]
 
 
-def likeness(shot, rect, work):
+def likeness(shot, rect, work=None):
     """The best match of the icon inside rect (x, y, w, h) of the picture
-    `shot`: (difference, x, y, size) on the screen, or None where it fits
-    nowhere at any size."""
-    x, y, w, h = rect
-    region = os.path.join(work, "icon-region.png")
-    subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage", region], check=True)
-    background = subprocess.run(["convert", region, "-format", "%[pixel:p{0,0}]", "info:"],
-                                capture_output=True, text=True, check=True).stdout.strip()
+    `shot`: (difference, x, y, size) on the screen."""
+    x0, y0, w, h = rect
+    region = _rgb(GdkPixbuf.Pixbuf.new_from_file(shot).new_subpixbuf(x0, y0, w, h))
+    icon = GdkPixbuf.Pixbuf.new_from_file(ICON)
     best = None
     for size in SIZES:
         if size > min(w, h):
             break
-        template = os.path.join(work, f"icon-{size}.png")
-        subprocess.run(["convert", ICON, "-resize", f"{size}x{size}", "-background", background,
-                        "-flatten", template], check=True)
-        found = _difference(region, template)
-        if found and (best is None or found[0] < best[0]):
-            best = (found[0], x + found[1], y + found[2], size)
+        pixels = _rgb(icon.scale_simple(size, size, GdkPixbuf.InterpType.BILINEAR))
+        opaque = [(x, y, p) for y, row in enumerate(pixels) for x, p in enumerate(row)
+                  if p[3] >= OPAQUE]
+        for dy in range(h - size + 1):
+            for dx in range(w - size + 1):
+                total = 0
+                for x, y, p in opaque:
+                    q = region[dy + y][dx + x]
+                    total += (p[0] - q[0]) ** 2 + (p[1] - q[1]) ** 2 + (p[2] - q[2]) ** 2
+                difference = (total / (3 * len(opaque))) ** 0.5 / 255
+                if best is None or difference < best[0]:
+                    best = (difference, x0 + dx, y0 + dy, size)
     return best
 
 
-def shows_icon(shot, rect, work):
-    found = likeness(shot, rect, work)
+def shows_icon(shot, rect, work=None):
+    found = likeness(shot, rect)
     return bool(found) and found[0] < LIKENESS

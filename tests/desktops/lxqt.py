@@ -26,7 +26,7 @@ import panel_row  # noqa: E402
 import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
 from sni import Bus  # noqa: E402
-from velkin_desktops import X11Screen, docked_icon  # noqa: E402
+from velkin_desktops import X11Screen  # noqa: E402
 from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
 PYTHON = "/usr/bin/python3"  # Debian's, with pyatspi
@@ -58,6 +58,12 @@ class LXQtDesktop(sessions.XDesktop):
         self.bus_client = Bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
         try:
             self.spawn("a11y", [A11Y_BUS, "--launch-immediately"])
+            # The panel joins the accessibility tree only if the bus and its
+            # registry are there when it starts (a registry that the panel's
+            # own call starts may miss the panel); a first look starts it.
+            poll("the accessibility bus", lambda: self.bus_client.owner_pid("org.a11y.Bus"),
+                 timeout=10)
+            self.buttons()
             self.spawn("session", ["lxqt-session"])
             self.wait_panel()
         except BaseException:
@@ -100,7 +106,7 @@ class LXQtPanel(panel_row.Panel):
             if "Velkin" in (b["name"], b["description"]):
                 return b["x"], b["y"], b["w"], b["h"]
         # Where the program's Qt docked by XEmbed instead, the tray shows it.
-        window = docked_icon(self.desk, program)
+        window = panel_row.docked_window(self.desk.env, program)
         if window:
             return panel_row.window_rect(self.desk.env, window)
         return None

@@ -21,8 +21,8 @@ import icon_picture
 import placement
 import sessions
 from sessions import Failure, poll
-from velkin_desktops import (HOLD, SETTLE, Program, check_finish_noticed, docked_icon,
-                             profile_text, shots_folder, wait_hidden)
+from velkin_desktops import (HOLD, SETTLE, Program, check_finish_noticed, profile_text,
+                             shots_folder, wait_hidden)
 
 
 class Panel:
@@ -89,11 +89,18 @@ def close_hides(screen, program, what):
 
 def check_picture(panel, program, icon, shot_name):
     """The icon's place on the screen shows Velkin's picture."""
-    shot = os.path.join(panel.desk.work, "icon.png")
-    found = poll(f"Velkin's picture in {panel.name}", lambda: panel.desk.screenshot(shot) or
-                 icon_picture.shows_icon(shot, icon, panel.desk.work), timeout=5)
-    if found:
-        panel.desk.screenshot(os.path.join(shots_folder(), shot_name + "-icon.png"))
+    shot = os.path.join(shots_folder(), shot_name + "-icon.png")
+
+    def shown():
+        panel.desk.screenshot(shot)
+        return icon_picture.shows_icon(shot, icon)
+
+    try:
+        poll(f"Velkin's picture in {panel.name}", shown, timeout=5)
+    except Failure:
+        raise Failure(f"{panel.name} shows no Velkin picture at {icon}: the closest likeness "
+                      f"is {icon_picture.likeness(shot, icon)}")
+    print(f"the icon in {panel.name}: {icon_picture.likeness(shot, icon)}")
 
 
 def check_icon_and_menu(panel, program, shot_name):
@@ -196,6 +203,18 @@ def popup_menus(env, pid):
             sessions.quiet("xprop", "-id", str(w), "_NET_WM_WINDOW_TYPE", env=env)]
 
 
+def docked_window(env, program):
+    """The program's icon window inside a tray: its own, small, shown, and
+    a child of a window other than the root."""
+    for w in _own_windows(env, program.pid):
+        x, y, width, height = window_rect(env, w)
+        parent = sessions.quiet("xwininfo", "-id", str(w), "-tree", env=env)
+        if max(width, height) <= 64 and "Parent window id:" in parent and \
+                "(the root window)" not in parent.split("Parent window id:")[1].split("\n")[0]:
+            return w
+    return None
+
+
 def own_menus(env, program, icon_window):
     """The program's own menus shown for its XEmbed icon: its override-redirect
     windows other than the icon (Qt types them as normal windows when the
@@ -242,7 +261,7 @@ class XEmbedPanel(Panel):
     the activation a double click."""
 
     def icon(self, program):
-        self.icon_window = docked_icon(self.desk, program)
+        self.icon_window = docked_window(self.desk.env, program)
         return window_rect(self.desk.env, self.icon_window) if self.icon_window else None
 
     def _click(self, icon, *click):
