@@ -55,3 +55,37 @@ def likeness(shot, rect, work=None):
 def shows_icon(shot, rect, work=None):
     found = likeness(shot, rect)
     return bool(found) and found[0] < LIKENESS
+
+
+def find(shot, rect, work):
+    """Where inside rect of the picture Velkin's icon shows (x, y, size,
+    size), or None: the nearest place at each size found over the area's
+    commonest colour (ImageMagick, quick), then the best of them checked
+    over the background really there."""
+    import re
+    import subprocess
+    x0, y0, w, h = rect
+    region = os.path.join(work, "icon-search.png")
+    subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x0}+{y0}", "+repage", region], check=True)
+    histogram = subprocess.run(["convert", region, "-format", "%c", "histogram:info:"],
+                               capture_output=True, text=True, check=True).stdout
+    counts = [(int(n), colour) for n, colour in
+              re.findall(r"^\s*(\d+):.*?(#[0-9A-Fa-f]{6})", histogram, re.M)]
+    background = max(counts)[1] if counts else "#000000"
+    best = None
+    for size in SIZES:
+        if size > min(w, h):
+            break
+        template = os.path.join(work, f"icon-{size}.png")
+        subprocess.run(["convert", ICON, "-resize", f"{size}x{size}", "-background", background,
+                        "-flatten", template], check=True)
+        done = subprocess.run(["compare", "-metric", "RMSE", "-subimage-search", region,
+                               template, "null:"], capture_output=True, text=True)
+        found = re.search(r"\(([\d.e-]+)\) @ (\d+),(\d+)", done.stderr)
+        if found and (best is None or float(found.group(1)) < best[0]):
+            best = (float(found.group(1)), x0 + int(found.group(2)), y0 + int(found.group(3)),
+                    size)
+    if not best:
+        return None
+    place = (best[1], best[2], best[3], best[3])
+    return place if shows_icon(shot, place) else None

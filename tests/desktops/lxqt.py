@@ -4,8 +4,8 @@ away afterwards: lxqt-session as startlxqt starts it, with openbox as its
 window manager and lxqt-panel as its module, the panel's status-notifier
 tray and its XEmbed tray both in it (Debian's default panel).
 
-The panel's buttons are read from its accessibility tree; a right click on
-the icon opens LXQt's own menu, drawn by the panel from the one the program
+The icon is found on the panel by its picture; a right click on it opens
+LXQt's own menu, drawn by the panel from the one the program
 exports, and a left click is LXQt's activation. The session restarts a
 panel that crashed; asked to stop the panel's module, it leaves it stopped.
 
@@ -22,6 +22,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import icon_picture  # noqa: E402
 import panel_row  # noqa: E402
 import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
@@ -29,8 +30,6 @@ from sni import Bus  # noqa: E402
 from velkin_desktops import X11Screen  # noqa: E402
 from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
-PYTHON = "/usr/bin/python3"  # Debian's, with pyatspi
-A11Y_BUS = "/usr/libexec/at-spi-bus-launcher"
 PANEL_ENTRY = "/etc/xdg/autostart/lxqt-panel.desktop"
 MODULE = "lxqt-panel.desktop"
 TOOLS = ["lxqt-session", "lxqt-panel", "openbox", "Xvfb", "dbus-daemon", "xdotool", "xprop",
@@ -54,16 +53,9 @@ class LXQtDesktop(sessions.XDesktop):
             f.write("[General]\nwindow_manager=openbox\n")
         self.env.update(XDG_CONFIG_DIRS=config_dirs + ":/usr/share", QT_PLATFORM_PLUGIN="lxqt",
                         QT_QPA_PLATFORMTHEME="lxqt", XDG_MENU_PREFIX="lxqt-",
-                        XDG_CURRENT_DESKTOP="LXQt", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+                        XDG_CURRENT_DESKTOP="LXQt")
         self.bus_client = Bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
         try:
-            self.spawn("a11y", [A11Y_BUS, "--launch-immediately"])
-            # The panel joins the accessibility tree only if the bus and its
-            # registry are there when it starts (a registry that the panel's
-            # own call starts may miss the panel); a first look starts it.
-            poll("the accessibility bus", lambda: self.bus_client.owner_pid("org.a11y.Bus"),
-                 timeout=10)
-            self.buttons()
             self.spawn("session", ["lxqt-session"])
             self.wait_panel()
         except BaseException:
@@ -76,20 +68,20 @@ class LXQtDesktop(sessions.XDesktop):
 
     def wait_panel(self, not_pid=None):
         """The panel up: its status-notifier host registered, its XEmbed
-        tray's selection owned, its window in the accessibility tree."""
+        tray's selection owned, its window shown."""
         poll("lxqt-panel", lambda: self.panel_pid() not in (None, not_pid), timeout=20)
         poll("lxqt-panel's status-notifier host", self.bus_client.host_registered, timeout=20)
         poll("lxqt-panel's XEmbed tray", self.xembed_tray_owned, timeout=10)
-        poll("lxqt-panel's buttons", self.buttons, timeout=20)
+        poll("lxqt-panel's window", self.panel_window, timeout=10)
 
-    def buttons(self):
-        import json
-        done = subprocess.run([PYTHON, os.path.join(HERE, "atspi_buttons.py"), "lxqt-panel"],
-                              env=self.env, capture_output=True, text=True, timeout=30)
-        try:
-            return json.loads(done.stdout)
-        except ValueError:
-            return []
+    def panel_window(self):
+        """The panel's window on the screen (x, y, w, h)."""
+        pid = self.panel_pid()
+        for w in panel_row.own_windows(self.env, pid) if pid else []:
+            if "_NET_WM_WINDOW_TYPE_DOCK" in quiet("xprop", "-id", str(w), "_NET_WM_WINDOW_TYPE",
+                                                   env=self.env):
+                return panel_row.window_rect(self.env, w)
+        return None
 
     def session_call(self, method, *args):
         subprocess.run(["dbus-send", "--session", "--type=method_call", "--dest=org.lxqt.session",
@@ -102,14 +94,16 @@ class LXQtPanel(panel_row.Panel):
     name = "lxqt-panel"
 
     def icon(self, program):
-        for b in self.desk.buttons():
-            if "Velkin" in (b["name"], b["description"]):
-                return b["x"], b["y"], b["w"], b["h"]
-        # Where the program's Qt docked by XEmbed instead, the tray shows it.
+        # Where the program's Qt docked by XEmbed, the tray holds its window.
         window = panel_row.docked_window(self.desk.env, program)
         if window:
             return panel_row.window_rect(self.desk.env, window)
-        return None
+        if not self.desk.bus_client.items_of(program.pid):
+            return None
+        panel = self.desk.panel_window()
+        shot = os.path.join(self.desk.work, "panel.png")
+        self.desk.screenshot(shot)
+        return panel and icon_picture.find(shot, panel, self.desk.work)
 
     def _click(self, icon, button):
         x, y, w, h = icon
@@ -166,7 +160,7 @@ def main():
         return
     if len(args) != 1:
         sys.exit(__doc__)
-    skip_if_missing(missing_programs(TOOLS) + ([] if os.path.exists(A11Y_BUS) else [A11Y_BUS]))
+    skip_if_missing(missing_programs(TOOLS))
     exe = os.path.abspath(args[0])
     run_scenario("velkin-lxqt-", lambda work: scenario(exe, work))
 

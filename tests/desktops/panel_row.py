@@ -187,7 +187,7 @@ def run_row(panel, exe, shot_name):
 FULL_SCREEN = (0, 0, 1280, 800)  # sessions.XDesktop's screen
 
 
-def _own_windows(env, pid):
+def own_windows(env, pid):
     """The shown windows whose _NET_WM_PID is pid (xdotool's search by PID
     lets others through)."""
     for w in sessions.quiet("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "",
@@ -199,14 +199,14 @@ def _own_windows(env, pid):
 
 def popup_menus(env, pid):
     """The shown popup menus of the process pid, by their window type."""
-    return [w for w in _own_windows(env, pid) if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in
+    return [w for w in own_windows(env, pid) if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in
             sessions.quiet("xprop", "-id", str(w), "_NET_WM_WINDOW_TYPE", env=env)]
 
 
 def docked_window(env, program):
     """The program's icon window inside a tray: its own, small, shown, and
     a child of a window other than the root."""
-    for w in _own_windows(env, program.pid):
+    for w in own_windows(env, program.pid):
         x, y, width, height = window_rect(env, w)
         parent = sessions.quiet("xwininfo", "-id", str(w), "-tree", env=env)
         if max(width, height) <= 64 and "Parent window id:" in parent and \
@@ -219,7 +219,7 @@ def own_menus(env, program, icon_window):
     """The program's own menus shown for its XEmbed icon: its override-redirect
     windows other than the icon (Qt types them as normal windows when the
     dialog, their parent, is hidden)."""
-    return [w for w in _own_windows(env, program.pid) if w != icon_window and
+    return [w for w in own_windows(env, program.pid) if w != icon_window and
             "Override Redirect State: yes" in sessions.quiet("xwininfo", "-id", str(w), env=env)]
 
 
