@@ -25,7 +25,7 @@ sys.path.insert(0, HERE)
 import icon_picture  # noqa: E402
 import panel_row  # noqa: E402
 import sessions  # noqa: E402
-from sessions import Failure, poll, quiet  # noqa: E402
+from sessions import poll, quiet  # noqa: E402
 from sni import Bus  # noqa: E402
 from velkin_desktops import X11Screen  # noqa: E402
 from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
