@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Velkin on i3, started here on a virtual X display and thrown away
-afterwards: i3 with Debian's configuration, whose bar block starts i3bar
-with its XEmbed tray (i3 has no status-notifier watcher). i3 tiles, and
-floats the fixed-size dialog and the message box.
+afterwards: i3 with the configuration its first start writes
+(i3-config-wizard, with its default modifier, the Windows key), whose bar
+block starts i3bar with its XEmbed tray (i3 has no status-notifier
+watcher). i3 tiles, and floats the fixed-size dialog and the message box.
 
-The configuration is Debian's less its exec lines: they start the
-machine's autostart entries (other desktops' too, here), a screen locker
-and the network applet, none of them part of i3. i3 starts i3bar anew
+The configuration's exec lines are left out: they start the machine's
+autostart entries (other desktops' too, here), a screen locker and the
+network applet, none of them part of i3. i3 starts i3bar anew
 with its in-place restart (what Mod+Shift+r does); an i3bar that ended
 stays away. i3 names no work area: the workspace's area, less the bar,
 is where a window fits.
@@ -30,19 +31,23 @@ from sessions import poll  # noqa: E402
 from velkin_desktops import X11Screen  # noqa: E402
 from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
-DEBIAN_CONFIG = "/etc/i3/config"
-TOOLS = ["i3", "i3bar", "i3-msg", "i3status", "Xvfb", "dbus-daemon", "xdotool", "xprop",
+TOOLS = ["i3", "i3bar", "i3-msg", "i3status", "i3-config-wizard", "Xvfb", "dbus-daemon", "xdotool", "xprop",
          "xwininfo", "wmctrl", "import", "compare"]
 
 
 class I3Desktop(sessions.XDesktop):
     def __init__(self, work):
         super().__init__(work, window_manager=False)
-        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "i3")
-        os.makedirs(folder)
-        with open(DEBIAN_CONFIG) as f:
+        config = os.path.join(self.env["XDG_CONFIG_HOME"], "i3", "config")
+        # It writes the file, then fails to tell an i3 that is not running yet.
+        subprocess.run(["i3-config-wizard", "-m", "win"], env=self.env, capture_output=True,
+                       timeout=30)
+        if not os.path.exists(config):
+            self.stop()
+            raise sessions.Failure("i3-config-wizard wrote no configuration")
+        with open(config) as f:
             lines = [line for line in f if not line.lstrip().startswith("exec")]
-        with open(os.path.join(folder, "config"), "w") as f:
+        with open(config, "w") as f:
             f.writelines(lines)
         try:
             self.spawn("i3", ["i3"])
@@ -119,8 +124,7 @@ def main():
         return
     if len(args) != 1:
         sys.exit(__doc__)
-    skip_if_missing(missing_programs(TOOLS) + ([] if os.path.exists(DEBIAN_CONFIG) else
-                                               [DEBIAN_CONFIG]))
+    skip_if_missing(missing_programs(TOOLS))
     exe = os.path.abspath(args[0])
     run_scenario("velkin-i3-", lambda work: scenario(exe, work))
 

@@ -92,6 +92,7 @@ class LXQtDesktop(sessions.XDesktop):
 
 class LXQtPanel(panel_row.Panel):
     name = "lxqt-panel"
+    area = {"status_notifier": True}
 
     def icon(self, program):
         # Where the program's Qt docked by XEmbed, the tray holds its window.
@@ -116,16 +117,11 @@ class LXQtPanel(panel_row.Panel):
                     lambda: panel_row.popup_menus(self.desk.env, self.desk.panel_pid()),
                     timeout=5)
 
-    def close_menu(self):
-        quiet("xdotool", "key", "Escape", env=self.desk.env)
-        poll("the menu closed",
-             lambda: not panel_row.popup_menus(self.desk.env, self.desk.panel_pid()), timeout=5)
-
-    def choose(self, program, icon, label):
-        # The menu's first item is Restore, its last Exit.
+    def choose(self, program, icon, label, shot=None):
         self.open_menu(program, icon)
-        for key in ("Down" if label == "Restore" else "Up", "Return"):
-            quiet("xdotool", "key", key, env=self.desk.env)
+        if shot:
+            sessions.settled_screenshot(self.desk, shot)
+        panel_row.choose_by_keys(self.desk.env, label)
 
     def activate(self, program, icon):
         self._click(icon, 1)

@@ -15,13 +15,12 @@ A desktop module hands run_row() a Panel of its own, which knows where its
 panel shows the icon and how its session restarts and ends the panel.
 """
 import os
-import time
 
 import icon_picture
 import placement
 import sessions
 from sessions import Failure, poll
-from velkin_desktops import (HOLD, SETTLE, Program, check_finish_noticed, profile_text,
+from velkin_desktops import (Program, check_finish_noticed, check_stays_hidden, profile_text,
                              shots_folder, wait_hidden)
 
 
@@ -30,6 +29,9 @@ class Panel:
     and pictures; `desk` is its session, `screen` what the user sees."""
 
     name = "panel"
+    # The kind of notification area the program's icon goes to there, as
+    # Program.wait_area() names it.
+    area = {"xembed": True}
 
     def __init__(self, desk, screen):
         self.desk, self.screen = desk, screen
@@ -42,16 +44,13 @@ class Panel:
         """The icon's menu opened as the user opens it."""
         raise NotImplementedError
 
-    def choose(self, program, icon, label):
-        """The menu opened, and its item `label` chosen."""
+    def choose(self, program, icon, label, shot=None):
+        """The menu opened (its picture taken into `shot` if given), and its
+        item `label` chosen."""
         raise NotImplementedError
 
     def activate(self, program, icon):
         """The panel's own activation of the icon."""
-        raise NotImplementedError
-
-    def close_menu(self):
-        """The open menu closed without a choice."""
         raise NotImplementedError
 
     def restart(self):
@@ -108,16 +107,10 @@ def check_icon_and_menu(panel, program, shot_name):
     activation, each with the focus, and the close box hiding."""
     screen = panel.screen
     icon = poll(f"the icon in {panel.name}", lambda: panel.icon(program), timeout=10)
-    time.sleep(HOLD)
-    if screen.window(program):
-        raise Failure("the dialog showed despite /m")
+    check_stays_hidden(screen, program)
     check_picture(panel, program, icon, shot_name)
-    panel.open_menu(program, icon)
-    time.sleep(0.3)  # drawn
-    panel.desk.screenshot(os.path.join(shots_folder(), shot_name + "-menu.png"))
-    panel.close_menu()
-
-    panel.choose(program, icon, "Restore")
+    panel.choose(program, icon, "Restore",
+                 shot=os.path.join(shots_folder(), shot_name + "-menu.png"))
     wait_focused(screen, program, "the dialog after Restore")
     close_hides(screen, program, "the close box to hide the dialog")
     panel.activate(program, icon)
@@ -129,10 +122,14 @@ def check_restart(panel, program):
     """The panel restarted the session's way: the icon comes back in the new
     one, and the close box hides the dialog again (which came back if the
     panel was gone long enough for the program to notice)."""
+    since = program.mark()
     panel.restart()
     icon = poll(f"the icon in the restarted {panel.name}", lambda: panel.icon(program),
                 timeout=15)
-    time.sleep(SETTLE)
+    # A panel back within the program's settle is no change to it; one gone
+    # longer was: then the program's latest word is that the panel is back.
+    if any("notification area now" in line for line in program.said(since)):
+        program.wait_area(f"the program to see the restarted {panel.name}", since, **panel.area)
     if panel.screen.window(program):
         close_hides(panel.screen, program, "the close box to hide the dialog again")
     return icon
@@ -154,7 +151,7 @@ def check_panel_gone(panel, exe):
     p = Program(panel.desk, exe, ["/m"])
     try:
         poll(f"the icon in {panel.name}", lambda: panel.icon(p), timeout=10)
-        time.sleep(HOLD)
+        check_stays_hidden(panel.screen, p)
         panel.stop_for_good()
         poll(f"the dialog back when {panel.name} went for good", lambda: panel.screen.window(p),
              timeout=5)
@@ -223,6 +220,13 @@ def own_menus(env, program, icon_window):
             "Override Redirect State: yes" in sessions.quiet("xwininfo", "-id", str(w), env=env)]
 
 
+def choose_by_keys(env, label):
+    """In an open menu of Restore and Exit: Down selects the first item,
+    Up the last, and Return chooses it."""
+    for key in ("Down" if label == "Restore" else "Up", "Return"):
+        sessions.quiet("xdotool", "key", key, env=env)
+
+
 def window_rect(env, window):
     """An X window's place on the screen and size (x, y, w, h)."""
     import re
@@ -277,15 +281,11 @@ class XEmbedPanel(Panel):
     def _menus(self):
         return own_menus(self.desk.env, self.menu_owner, self.icon_window)
 
-    def close_menu(self):
-        sessions.quiet("xdotool", "key", "Escape", env=self.desk.env)
-        poll("the menu closed", lambda: not self._menus(), timeout=5)
-
-    def choose(self, program, icon, label):
-        # By keyboard: Down selects the first item (Restore), Up the last (Exit).
+    def choose(self, program, icon, label, shot=None):
         self.open_menu(program, icon)
-        for key in ("Down" if label == "Restore" else "Up", "Return"):
-            sessions.quiet("xdotool", "key", key, env=self.desk.env)
+        if shot:
+            sessions.settled_screenshot(self.desk, shot)
+        choose_by_keys(self.desk.env, label)
 
     def activate(self, program, icon):
         self._click(icon, "--repeat", "2", "--delay", "80", "1")
