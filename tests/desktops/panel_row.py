@@ -124,8 +124,17 @@ def check_restart(panel, program):
     panel was gone long enough for the program to notice)."""
     since = program.mark()
     panel.restart()
-    icon = poll(f"the icon in the restarted {panel.name}", lambda: panel.icon(program),
-                timeout=15)
+    # Back once the new panel shows the picture where it put the icon.
+    shot = os.path.join(panel.desk.work, "restarted.png")
+
+    def shown():
+        icon = panel.icon(program)
+        if not icon:
+            return None
+        panel.desk.screenshot(shot)
+        return icon_picture.shows_icon(shot, icon) and icon
+
+    icon = poll(f"the icon in the restarted {panel.name}", shown, timeout=15)
     # A panel back within the program's settle is no change to it; one gone
     # longer was: then the program's latest word is that the panel is back.
     if any("notification area now" in line for line in program.said(since)):
@@ -204,7 +213,10 @@ def docked_window(env, program):
     """The program's icon window inside a tray: its own, small, shown, and
     a child of a window other than the root."""
     for w in own_windows(env, program.pid):
-        x, y, width, height = window_rect(env, w)
+        rect = window_rect(env, w)
+        if not rect:
+            continue  # gone meanwhile
+        x, y, width, height = rect
         parent = sessions.quiet("xwininfo", "-id", str(w), "-tree", env=env)
         if max(width, height) <= 64 and "Parent window id:" in parent and \
                 "(the root window)" not in parent.split("Parent window id:")[1].split("\n")[0]:
@@ -228,11 +240,13 @@ def choose_by_keys(env, label):
 
 
 def window_rect(env, window):
-    """An X window's place on the screen and size (x, y, w, h)."""
+    """An X window's place on the screen and size (x, y, w, h); None once
+    it is gone."""
     import re
     info = sessions.quiet("xwininfo", "-id", str(window), env=env)
-    return tuple(int(re.search(k + r":\s+(-?\d+)", info).group(1)) for k in
-                 ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+    found = [re.search(k + r":\s+(-?\d+)", info) for k in
+             ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+    return tuple(int(f.group(1)) for f in found) if all(found) else None
 
 
 def descendants(ancestor, name):
@@ -266,7 +280,7 @@ class XEmbedPanel(Panel):
 
     def icon(self, program):
         self.icon_window = docked_window(self.desk.env, program)
-        return window_rect(self.desk.env, self.icon_window) if self.icon_window else None
+        return self.icon_window and window_rect(self.desk.env, self.icon_window)
 
     def _click(self, icon, *click):
         x, y, w, h = icon
@@ -276,7 +290,9 @@ class XEmbedPanel(Panel):
     def open_menu(self, program, icon):
         self._click(icon, "3")
         self.menu_owner = program
-        return poll("Velkin's menu for the icon", self._menus, timeout=5)
+        self.opened = getattr(self, "opened", 0) + 1
+        return poll(f"Velkin's menu for the icon (its opening {self.opened} in the session)",
+                    self._menus, timeout=5)
 
     def _menus(self):
         return own_menus(self.desk.env, self.menu_owner, self.icon_window)
