@@ -108,13 +108,7 @@ class Buses:
 
     def close(self):
         for helper in reversed(self.helpers):
-            if helper.poll() is None:
-                helper.terminate()
-                try:
-                    helper.wait(5)
-                except subprocess.TimeoutExpired:
-                    helper.kill()
-                    helper.wait()
+            stop_process(helper)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -216,6 +210,7 @@ def states(node):
     pyatspi = atspi()
     state_set = node.getState()
     return {name for name, value in (("focused", pyatspi.STATE_FOCUSED),
+                                     ("active", pyatspi.STATE_ACTIVE),
                                      ("checked", pyatspi.STATE_CHECKED),
                                      ("enabled", pyatspi.STATE_ENABLED),
                                      ("showing", pyatspi.STATE_SHOWING),

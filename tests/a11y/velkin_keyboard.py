@@ -17,39 +17,65 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
-from a11y_desktop import (Buses, Failure, Program, application, descendants, dump, find,
+from a11y_desktop import (Buses, Failure, Program, application, atspi, descendants, dump, find,
                           focused, main, poll, role, run, states, text_of, window)
 
 DIALOG = "Varez Velkin"
 
 
 def key(*keys):
+    """Keys through the X server's keyboard. Keys that go to the one focused
+    widget are taken in the order sent, so only the state the last of them
+    leaves is waited for; a key that moves the focus is followed by the
+    focus event it causes (Walk.press_for_focus)."""
     run("xdotool", "key", "--clearmodifiers", *keys, check=True)
-    time.sleep(0.08)
 
 
 def type_text(text):
-    run("xdotool", "type", "--delay", "20", text, check=True)
-    time.sleep(0.08)
+    run("xdotool", "type", "--delay", "5", text, check=True)
+
+
+class FocusEvents:
+    """The controls that took the keyboard focus, as the program tells a
+    screen reader: (role, name) of each in order, read while the accessibility
+    events are pumped (a11y_desktop.poll)."""
+
+    KIND = "object:state-changed:focused"
+
+    def __init__(self):
+        self.seen = []
+        atspi().Registry.registerEventListener(self._record, self.KIND)
+
+    def _record(self, event):
+        try:
+            if event.detail1 == 1:
+                self.seen.append((role(event.source), event.source.name))
+        except Exception:
+            pass
+
+    def close(self):
+        atspi().Registry.deregisterEventListener(self._record, self.KIND)
 
 
 class Walk:
-    def __init__(self, program, buses):
+    def __init__(self, program, buses, focus):
         self.program = program
         self.buses = buses
+        self.focus = focus
         self.app = application(program)
         self.dialog = window(self.app, DIALOG)
 
     def control(self, role_name, name):
         return find(self.dialog, role_name, name)
 
+    def has_focus(self, role_name, name):
+        node = focused(self.dialog)
+        return node is not None and role(node) == role_name and node.name == name
+
     def expect_focus(self, role_name, name):
-        def on_it():
-            node = focused(self.dialog)
-            return node is not None and role(node) == role_name and node.name == name
-        poll(f"the focus on the {role_name} {name!r}", on_it, timeout=3)
+        poll(f"the focus on the {role_name} {name!r}", lambda: self.has_focus(role_name, name),
+             timeout=3)
 
     def expect_text(self, field, wanted):
         node = self.control("text", field)
@@ -70,21 +96,40 @@ class Walk:
              lambda: any(n.name == name and role(n) == "push button"
                          for n in descendants(self.dialog)), timeout=3)
 
+    def press_for_focus(self, *keys):
+        """Keys that move the focus: the (role, name) of the control that
+        took it, once its focus event is in."""
+        before = len(self.focus.seen)
+        key(*keys)
+        poll(f"the focus to move on {' '.join(keys)}", lambda: len(self.focus.seen) > before,
+             timeout=3)
+        return self.focus.seen[-1]
+
     def tab_to(self, role_name, name, limit=20):
+        """Tab until the control has the focus; `limit` is longer than the
+        dialog's Tab chain."""
+        if self.has_focus(role_name, name):
+            return
         for _ in range(limit):
-            node = focused(self.dialog)
-            if node is not None and role(node) == role_name and node.name == name:
+            if self.press_for_focus("Tab") == (role_name, name):
                 return
-            key("Tab")
-            time.sleep(0.05)
         raise Failure(f"Tab never reached the {role_name} {name!r}")
+
+    def window_keyboard(self, x_window, node, what):
+        """Gives a window the X focus, as a desktop would, and waits for the
+        toolkit to take it in: the window active for the screen reader."""
+        run("xdotool", "windowfocus", "--sync", str(x_window), check=True)
+        poll(f"{what} to be the active window", lambda: "active" in states(node), timeout=3)
 
     def refocus(self):
         """Without a window manager nobody gives the keyboard back to the
         dialog when a box over it closes: done here, as a desktop would."""
         x_window = poll("the dialog on the display", lambda: self.program.viewable(DIALOG))
-        run("xdotool", "windowfocus", "--sync", str(x_window), check=True)
-        time.sleep(0.1)
+        self.window_keyboard(x_window, self.dialog, "the dialog")
+
+    def with_focus_inside(self, node, what):
+        """Waits until a control inside the window has the keyboard focus."""
+        return poll(f"the keyboard focus in {what}", lambda: focused(node), timeout=5)
 
     def message_box(self, text):
         """The message box showing `text`, closed by Enter."""
@@ -97,7 +142,10 @@ class Walk:
                     return child
             return None
 
-        poll(f"the message box saying {text!r}", box, timeout=8)
+        shown = poll(f"the message box saying {text!r}", box, timeout=8)
+        # A new window takes the keyboard on a display without a window
+        # manager; Enter goes to its button once that button has the focus.
+        self.with_focus_inside(shown, "the message box")
         key("Return")
         poll("the message box to close", lambda: box() is None, timeout=3)
         self.refocus()
@@ -112,10 +160,12 @@ class Walk:
                     return child
             return None
 
-        poll("the file chooser", chooser, timeout=5)
-        time.sleep(0.3)
+        shown = poll("the file chooser", chooser, timeout=5)
+        name_field = self.with_focus_inside(shown, "the file chooser")
         key("ctrl+a")
         type_text(path)
+        poll(f"the chooser's name field to read {path!r}", lambda: text_of(name_field) == path,
+             timeout=3)
         key("Return")
         poll("the file chooser to close", lambda: chooser() is None, timeout=5)
         self.refocus()
@@ -127,14 +177,17 @@ def scenario_walk(exe):
     program_file = os.path.join(work, "wake up.sh")
     buses = Buses(status_notifier=True)
     p = None
+    # Listening before the program starts: it sends only the events that
+    # someone has asked for, and learns of the listeners at its start.
+    focus = FocusEvents()
     try:
         # The "C" locale's pickers: the time is typed in its 24-hour form.
         p = Program(exe, buses, profile="[Settings]\nVersion=1.1\nEnableSound=0\n",
                     env_extra={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
-        w = Walk(p, buses)
+        w = Walk(p, buses, focus)
         x_window = poll("the dialog on the display", lambda: p.viewable(DIALOG))
         # Giving the new window the keyboard is the desktop's part.
-        run("xdotool", "windowfocus", "--sync", str(x_window), check=True)
+        w.window_keyboard(x_window, w.dialog, "the dialog")
         w.expect_focus("spin button", "Time")
 
         # A relative countdown of three seconds, with a message.
@@ -222,8 +275,10 @@ def scenario_walk(exe):
                         "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate",
                         "int32:0", "int32:0"], env=buses.env, check=True)
         x_window = poll("the dialog to come back", lambda: p.viewable(DIALOG), timeout=5)
+        # Only the X focus: back this soon after it hid, the toolkit still
+        # counts the window as its focus window and never makes it active
+        # again, yet its keys reach the dialog.
         run("xdotool", "windowfocus", "--sync", str(x_window), check=True)
-        time.sleep(0.3)
 
         # Escape ends the program.
         key("Escape")
@@ -239,6 +294,7 @@ def scenario_walk(exe):
                 pass
         raise
     finally:
+        focus.close()
         if p:
             p.stop()
         buses.close()
