@@ -19,7 +19,8 @@ SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
 import velkin_testing  # noqa: E402
-from velkin_testing import Failure, docked_icon, run, stop_process, wait_exit  # noqa: E402,F401
+from velkin_testing import (Failure, docked_icon, popup_menu, run, shown_windows,  # noqa: E402,F401
+                            stop_process, wait_exit)
 
 
 def pump():

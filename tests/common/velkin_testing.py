@@ -1,9 +1,9 @@
 """What every test that drives the real program needs: a failure to raise,
 a wait for a condition, a command's output, the end of a started program,
-the docked tray icon among a program's X windows, a desktop opener that
-only writes down its calls, a share that stops answering, the skip and
-the work folder of a test that runs one scenario, and the note of a
-desktop started again."""
+the shown windows, a popup menu and the docked tray icon among them, a
+desktop opener that only writes down its calls, a share that stops
+answering, the skip and the work folder of a test that runs one scenario,
+and the note of a desktop started again."""
 
 import json
 import os
@@ -138,6 +138,20 @@ def stop_process(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+def shown_windows():
+    """The ids of the windows shown on the display."""
+    return set(int(w) for w in run("xdotool", "search", "--onlyvisible", "--name", "").split())
+
+
+def popup_menu(before):
+    """The override-redirect popup shown since `before` (shown_windows())."""
+    for w in shown_windows() - before:
+        attrs = run("xwininfo", "-id", str(w))
+        if "Map State: IsViewable" in attrs and "Override Redirect State: yes" in attrs:
+            return w
+    return None
 
 
 def docked_icon(windows):
