@@ -105,7 +105,7 @@ private slots:
                 ->setDateTime(QDateTime(QDate(2088, 12, 28), QTime(22, 58, 58)));
         }
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitMs()));
 
         QStringList clipped;
         for (const Placed& p : Controls(window)) {
@@ -130,7 +130,7 @@ private slots:
     void noControlOverlapsAnother() {
         CountdownWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitMs()));
         const std::vector<Placed> placed = Controls(window);
         QStringList overlaps;
         for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -154,7 +154,7 @@ private slots:
     void labelsKeepAGapToTheirFields() {
         CountdownWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitMs()));
         QStringList touching;
         for (QLabel* label : window.findChildren<QLabel*>()) {
             QWidget* field = label->buddy();
@@ -189,7 +189,7 @@ private slots:
     void focusShowsOnEveryTabStop() {
         CountdownWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, WaitMs()));
         std::vector<QWidget*> stops;
         for (const Placed& p : Controls(window)) {
             if ((p.widget->focusPolicy() & Qt::TabFocus) && p.widget->isEnabled())
@@ -203,7 +203,7 @@ private slots:
             QWidget* next = stops[i % stops.size()];
             const QImage before = next->grab().toImage();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QTRY_VERIFY_WITH_TIMEOUT(next->hasFocus(), 1000);
+            QTRY_VERIFY_WITH_TIMEOUT(next->hasFocus(), WaitMs(1000));
             if (next->grab().toImage() == before) unseen << next->objectName();
         }
         QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));

@@ -66,7 +66,7 @@ private:
         app_ = std::make_unique<AppInfo>(TestAppInfo());
         session_ = std::make_unique<DialogSession>(*app_);
         session_->Open();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(session_->Window().isVisible(), 2000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(session_->Window().isVisible(), WaitMs(2000)); }();
         return session_->Window();
     }
     QDateTimeEdit* Picker(int id) {
@@ -78,7 +78,7 @@ private:
     // on to the next, and the locale's text for the half of the day.
     void TypeInto(QDateTimeEdit* picker, const QDateTime& value) {
         picker->setFocus();
-        QTest::qWait(10);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->hasFocus(), WaitMs());
         picker->setSelectedSection(picker->sectionAt(0));
         const bool twelveHours =
             picker->displayFormat().contains(QLatin1String("ap"), Qt::CaseInsensitive);

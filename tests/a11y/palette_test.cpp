@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "countdown_window.h"
+#include "qt_test_support.h"
 #include "resource.h"
 
 namespace {
@@ -105,7 +106,9 @@ class PaletteTest : public QObject {
 
 private:
     void CheckReadable(CountdownWindow& window, const char* what, bool contrast = true) {
-        QTest::qWait(50);
+        // A palette set while the window is shown reaches its children
+        // through posted events: all of them taken in before the look.
+        QCoreApplication::sendPostedEvents();
         const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal ratio = shot.devicePixelRatio();
         QStringList faults;
@@ -138,7 +141,7 @@ private:
         static_cast<QLabel*>(window.Control(IDC_STOP_DATE))
             ->setText(QStringLiteral("Stop Date: Tuesday 12/22/26  (09:30:00 AM)"));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitMs()));
     }
 
     QPalette startup_;

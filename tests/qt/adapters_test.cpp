@@ -81,13 +81,13 @@ private slots:
         QVERIFY(flashTime > 0);
         QLineEdit edit;
         edit.show();
-        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        QVERIFY(QTest::qWaitForWindowActive(&edit, WaitMs()));
         {
             const CaretBlinkLimit limit(std::chrono::milliseconds(100));
-            QTRY_COMPARE(hints->cursorFlashTime(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(hints->cursorFlashTime(), 0, WaitMs());
             QTest::keyClick(&edit, Qt::Key_A);
             QCOMPARE(hints->cursorFlashTime(), flashTime);
-            QTRY_COMPARE(hints->cursorFlashTime(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(hints->cursorFlashTime(), 0, WaitMs());
         }
         QCOMPARE(hints->cursorFlashTime(), flashTime);
     }
@@ -98,10 +98,10 @@ private slots:
         QVERIFY(!limit.Timing());
         QLineEdit edit;
         edit.show();
-        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        QVERIFY(QTest::qWaitForWindowActive(&edit, WaitMs()));
         QVERIFY(limit.Timing());
         edit.hide();
-        QTRY_VERIFY(!limit.Timing());
+        QTRY_VERIFY_WITH_TIMEOUT(!limit.Timing(), WaitMs());
         QVERIFY(limit.Blinking());
     }
 
@@ -121,7 +121,7 @@ private slots:
         QVERIFY(model);
         for (const char* name : {"README", "notes.txt"}) {
             const QString path = dir.filePath(QString::fromLatin1(name));
-            QTRY_VERIFY(model->index(path).isValid());
+            QTRY_VERIFY_WITH_TIMEOUT(model->index(path).isValid(), WaitMs());
             QVERIFY(model->flags(model->index(path)) & Qt::ItemIsEnabled);
         }
     }
@@ -134,7 +134,7 @@ private slots:
             chooser.selectFile(dir.filePath(QStringLiteral("no such folder/alarm.wav")));
             MessageBoxCloser closer;
             QMetaObject::invokeMethod(&chooser, &FileChooser::accept, Qt::QueuedConnection);
-            QTRY_COMPARE(closer.Seen().size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(closer.Seen().size(), 1, WaitMs());
             QVERIFY(closer.Seen().front().text.contains(QStringLiteral("no such folder")));
             QVERIFY(chooser.isVisible());
             QCOMPARE(chooser.result(), int(QDialog::Rejected));
@@ -211,7 +211,7 @@ private slots:
         // size that has to fit is this window's own.
         window.PlaceFrame(QRect(stored, window.frameGeometry().size() - QSize(40, 40)));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitMs()));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(screen.contains(window.frameGeometry()),
                  qPrintable(QStringLiteral("frame at %1,%2")
@@ -234,7 +234,7 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
         QtShell shell;
         shell.Open("velkin-test-program");
-        QTRY_VERIFY(QFile::exists(mark));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), WaitMs());
         // A name found nowhere is no program: it goes to the opener.
         shell.Open("velkin-no-such-program");
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));

@@ -34,7 +34,7 @@ private:
         session_ = std::make_unique<DialogSession>(*app_);
         session_->Open();
         if (waitShown) {
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(session_->Window().isVisible(), 2000); }();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(session_->Window().isVisible(), WaitMs(2000)); }();
             [&] { QVERIFY(QTest::qWaitForWindowActive(&session_->Window())); }();
         }
         return session_->Window();
@@ -75,7 +75,7 @@ private slots:
         window.show();
         window.setVisible(true);
         QVERIFY(!window.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), WaitMs(2000));
 
         QCOMPARE(window.windowTitle(), QStringLiteral("Varez Velkin"));
         for (const int id : {IDC_DAYS, IDC_HOURS, IDC_MINUTES, IDC_SECONDS})
@@ -100,7 +100,8 @@ private slots:
 
     void minimisedStartShowsOnlyOnRestore() {
         CountdownWindow& window = Start("/m", false);
-        QTest::qWait(400);
+        // Once the start-up hold is over the dialog would have shown.
+        QTRY_VERIFY_WITH_TIMEOUT(session_->Dialog().IsShowAllowed(), WaitMs());
         QVERIFY(!window.isVisible());
         session_->Dialog().OnTrayCallback(IDR_TRAY_MENU, WM_LBUTTONDBLCLK);
         QVERIFY(window.isVisible());
@@ -121,7 +122,7 @@ private slots:
         Click(IDC_START);
         QCOMPARE(Text(IDC_START), "&Stop Timer");
 
-        QTRY_COMPARE_WITH_TIMEOUT(Text(IDC_STATUS), QStringLiteral("Finished!"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Text(IDC_STATUS), QStringLiteral("Finished!"), WaitMs());
         QCOMPARE(Text(IDC_START), "&Start Timer");
     }
 
@@ -133,6 +134,8 @@ private slots:
         QCOMPARE(Text(IDC_STATUS), "Timer Cleared");
         QCOMPARE(Text(IDC_STOP_DATE), "Stop Date:");
         QCOMPARE(Text(IDC_START), "&Start Timer");
+        // Something that must not happen: a tick of the cleared countdown,
+        // one a second, writing over the status.
         QTest::qWait(1200);
         QCOMPARE(Text(IDC_STATUS), "Timer Cleared");
     }
@@ -143,7 +146,7 @@ private slots:
         Type(IDC_DAYS, "abc");
         MessageBoxCloser closer(&window);
         QTest::keyClick(Get<QLineEdit>(IDC_DAYS), Qt::Key_Return);
-        QTRY_COMPARE(closer.Seen().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(closer.Seen().size(), 1, WaitMs());
         const SeenBox box = closer.Seen().front();
         QCOMPARE(box.text, "Please enter an integer.");
         QCOMPARE(box.caption, "Velkin");
@@ -237,9 +240,9 @@ private slots:
         auto* sound = Get<QCheckBox>(IDC_ENABLE_SOUND);
         QVERIFY(sound->isChecked());
         QTest::keyClick(&session_->Window(), Qt::Key_P, Qt::AltModifier);
-        QTRY_VERIFY(!sound->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!sound->isChecked(), WaitMs());
         QTest::keyClick(&session_->Window(), Qt::Key_D, Qt::AltModifier);
-        QTRY_VERIFY(Get<QCheckBox>(IDC_ENABLE_MSG)->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(Get<QCheckBox>(IDC_ENABLE_MSG)->isChecked(), WaitMs());
     }
 
     void tabFollowsTheTemplateOrder() {
@@ -324,7 +327,7 @@ private slots:
         QCOMPARE(Text(IDC_START), "&Stop Timer");
         QCOMPARE(Text(IDC_STOP_DATE), stopDate);
         QCOMPARE(second.pos(), placed);
-        QTRY_VERIFY(Text(IDC_STATUS).startsWith("Time Remaining: (01:59:"));
+        QTRY_VERIFY_WITH_TIMEOUT(Text(IDC_STATUS).startsWith("Time Remaining: (01:59:"), WaitMs());
     }
 };
 

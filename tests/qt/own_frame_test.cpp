@@ -14,6 +14,7 @@
 
 #include "countdown_window.h"
 #include "message_box.h"
+#include "qt_test_support.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ private slots:
             shown = box.get();
         }
         shown->show();
-        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QVERIFY(QTest::qWaitForWindowExposed(shown, WaitMs()));
         const QSize before = shown->size();
         auto* label = shown->findChild<QLabel*>();
         const QPoint labelBefore = label->pos();
@@ -111,7 +112,7 @@ private slots:
         window.setWindowTitle(QStringLiteral("Varez Velkin"));
         window.setFixedSize(300, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitMs()));
         UseOwnFrame(window);
         OwnTitleBar* bar = TitleBar(window);
         QVERIFY(bar);
@@ -130,15 +131,15 @@ private slots:
         QVERIFY(!window.isMinimized());
 
         QTest::mouseClick(bar, Qt::LeftButton, {}, on);
-        QTRY_COMPARE(!window.isVisible(), closed);
-        QTRY_COMPARE(window.isMinimized(), minimised);
+        QTRY_COMPARE_WITH_TIMEOUT(!window.isVisible(), closed, WaitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(window.isMinimized(), minimised, WaitMs());
     }
 
     // A window manager's title cut "Velkin" to "..." on a box 145 px wide.
     void theFinishsBoxLeavesRoomForItsCaptionBesideAWindowManagersButtons() {
         CountdownWindow dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, WaitMs()));
         int width = 0;
         int need = 0;
         QTimer closer;
@@ -167,7 +168,7 @@ private slots:
         // the window's frame is Qt's to draw).
         CountdownWindow dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, WaitMs()));
         const QSize size = dialog.size();
         UseOwnFrameWhereQtDrawsIt(dialog);
         QVERIFY(!TitleBar(dialog));

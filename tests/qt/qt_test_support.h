@@ -12,6 +12,11 @@
 
 #include "app_info.h"
 #include "app_startup.h"
+#include "test_deadline.h"
+
+// How long a widget test waits for a state it expects: MS milliseconds on an
+// idle machine (by default Qt Test's own 5 s), stretched for this one.
+inline int WaitMs(int ms = 5000) { return static_cast<int>(velkin_test::ScaledMs(ms)); }
 
 // What a message box showed before the helper closed it.
 struct SeenBox {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "countdown_window.h"
+#include "qt_test_support.h"
 
 class WindowAttentionTest : public QObject {
     Q_OBJECT
@@ -23,7 +24,7 @@ private slots:
         // The dialog, with its many children, as the program minimises it.
         CountdownWindow dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, WaitMs()));
         ShowMinimised(dialog);
         if (restored) {
             dialog.showNormal();

@@ -10,9 +10,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
+from velkin_testing import Failure, poll, stop_process  # noqa: E402
 
 
 def main():
@@ -25,12 +26,11 @@ def main():
                 ["dbus-daemon", "--session", "--nofork", "--nopidfile",
                  f"--address=unix:path={work}/bus", f"--print-address={out.fileno()}"],
                 pass_fds=(out.fileno(),), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        deadline = time.monotonic() + 10
-        while not open(address_file).readline().strip():
-            if time.monotonic() > deadline:
-                sys.exit("the private bus did not start")
-            time.sleep(0.02)
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=open(address_file).readline().strip())
+        try:
+            address = poll("the private bus", lambda: open(address_file).readline().strip())
+        except Failure as failure:
+            sys.exit(str(failure))
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
         watcher = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(HERE, "..", "e2e", "fake_sni_watcher.py"),
              os.path.join(work, "items")], env=env, stdout=subprocess.PIPE, text=True)
@@ -40,8 +40,7 @@ def main():
         return subprocess.run(sys.argv[1:], env=env).returncode
     finally:
         for helper in reversed(helpers):
-            helper.terminate()
-            helper.wait()
+            stop_process(helper)
         subprocess.run(["rm", "-rf", work])
 
 
