@@ -9,9 +9,16 @@
 #include <string>
 #include <thread>
 
+#include "test_deadline.h"
+
 using namespace std::chrono_literals;
 
 namespace {
+
+// Long enough for a look that answers at once to answer on a busy machine.
+std::chrono::milliseconds InTime() {
+    return std::chrono::milliseconds(velkin_test::ScaledMs(2000));
+}
 
 // A look held until the test lets it answer, as a share whose server came back.
 struct HeldLook {
@@ -32,7 +39,7 @@ struct HeldLook {
 
 TEST(LookWithin, AnAnswerInTimeIsTheLooksOwn) {
     const auto size = [](const std::string& path) { return path.size(); };
-    EXPECT_EQ(LookWithin<std::size_t>("/tmp/alarm.wav", size, 2000ms), 14u);
+    EXPECT_EQ(LookWithin<std::size_t>("/tmp/alarm.wav", size, InTime()), 14u);
 }
 
 TEST(LookWithin, AnUnansweredPathIsNothingAndIsNotAskedAgainUntilItAnswers) {
@@ -43,20 +50,21 @@ TEST(LookWithin, AnUnansweredPathIsNothingAndIsNotAskedAgainUntilItAnswers) {
 
     EXPECT_EQ(LookWithin<std::size_t>(path, held.Look(), 20ms), std::nullopt);
     // Still unanswered: nothing at once, and no second look waits.
-    EXPECT_EQ(LookWithin<int>(path, counted, 2000ms), std::nullopt);
+    EXPECT_EQ(LookWithin<int>(path, counted, InTime()), std::nullopt);
     EXPECT_EQ(asked, 0);
     // Another path is asked as usual.
-    EXPECT_EQ(LookWithin<int>("/tmp/other.wav", counted, 2000ms), 1);
+    EXPECT_EQ(LookWithin<int>("/tmp/other.wav", counted, InTime()), 1);
 
     held.release->set_value();
     held.answered->get_future().wait();
     // The path is free once its look answered; poll past the look's last step,
     // which a loaded machine (or Wine) may schedule a good while later.
     std::optional<int> again;
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(velkin_test::ScaledMs(10000));
     while (!again && std::chrono::steady_clock::now() < until) {
-        again = LookWithin<int>(path, counted, 2000ms);
+        again = LookWithin<int>(path, counted, InTime());
         if (!again) std::this_thread::sleep_for(5ms);
     }
-    EXPECT_EQ(again, 2);
+    EXPECT_EQ(again, 2) << "the path was still marked unanswered at the deadline";
 }
