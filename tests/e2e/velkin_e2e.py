@@ -9,10 +9,12 @@ scripts/desktop-session.sh; exits 77 (skipped) when there is no display.
 Every run uses a home folder of its own, so scenarios can run side by side.
 """
 import array
+import ctypes
 import datetime
-import json
+import functools
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -22,8 +24,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
-from velkin_testing import (DeadMount, Failure, RecordingOpener, docked_icon, poll, run,  # noqa: E402,F401
-                            stop_process, wait_exit)
+from velkin_testing import (DeadMount, Failure, RecordingOpener, deadline, docked_icon,  # noqa: E402,F401
+                            poll, popup_menu, run, shown_windows, stop_process, wait_exit)
 
 SKIP = 77
 
@@ -73,6 +75,18 @@ class Program:
                 return w
         return None
 
+    def top_level(self, name):
+        """A shown window of that name that is no child of another, as a
+        message box is (the docked icon, named after the program too, lives
+        inside the tray)."""
+        for w in self.windows(name):
+            tree = run("xwininfo", "-id", str(w), "-tree")
+            parent = re.search(r"Parent window id: \S+ (.*)", tree)
+            if parent and "(the root window)" in parent.group(1) and \
+                    "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
+                return w
+        return None
+
     def wait_exit(self, timeout=10.0):
         return wait_exit(self.process, timeout)
 
@@ -96,6 +110,17 @@ def distinct_colours(window):
     return int(count) if count.isdigit() else 0
 
 
+def wait_drawn(window, what):
+    """Until the window shows more than an empty square's colours: its
+    first paint is in."""
+    poll(f"{what} drawn", lambda: distinct_colours(window) > 8, timeout=5)
+
+
+def focus_window(window):
+    """Gives the window the X focus and waits until the server says it has it."""
+    run("xdotool", "windowfocus", "--sync", str(window), check=True)
+
+
 def window_icon_pixels(window):
     """The visible pixels of the first picture in a window's _NET_WM_ICON
     (width, height, then width*height ARGB values); 0 when it has none."""
@@ -111,6 +136,41 @@ def window_icon_pixels(window):
     return sum(1 for v in argb if v >> 24)
 
 
+@functools.lru_cache(maxsize=None)
+def _xlib():
+    """libX11 and the X server's test extension, called directly."""
+    x11, xtst = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                          ctypes.c_ulong]
+    return x11, xtst
+
+
+def double_click(window, x, y):
+    """A double-click with the left button at (x, y) inside the window.
+    The four button events reach the server in one batch, so they make a
+    double-click however late this process is scheduled; the two clicks of
+    xdotool's can land further apart than the toolkit's double-click time
+    on a busy machine."""
+    left, top = geometry(window)[:2]
+    x11, xtst = _xlib()
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the display for a double-click")
+    try:
+        xtst.XTestFakeMotionEvent(display, -1, left + x, top + y, 0)
+        for press in (1, 0, 1, 0):
+            xtst.XTestFakeButtonEvent(display, 1, press, 0)
+        x11.XSync(display, 0)
+    finally:
+        x11.XCloseDisplay(display)
+
+
 def screenshot(name):
     folder = os.environ.get("VELKIN_SHOTS") or os.path.join(tempfile.gettempdir(), "velkin-shots")
     os.makedirs(folder, exist_ok=True)
@@ -119,18 +179,8 @@ def screenshot(name):
     print("screenshot:", path)
 
 
-def popup_menu(before):
-    """The override-redirect popup that appeared since `before` (window ids)."""
-    ids = set(int(w) for w in run("xdotool", "search", "--onlyvisible", "--name", "").split())
-    for w in ids - before:
-        attrs = run("xwininfo", "-id", str(w))
-        if "Map State: IsViewable" in attrs and "Override Redirect State: yes" in attrs:
-            return w
-    return None
-
-
 def open_tray_menu(program, icon):
-    before = set(int(w) for w in run("xdotool", "search", "--onlyvisible", "--name", "").split())
+    before = shown_windows()
     run("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3", check=True)
     return poll("the tray menu", lambda: popup_menu(before), timeout=5)
 
@@ -139,9 +189,10 @@ def choose_menu_item(menu, index, count=2):
     x, y, w, h = geometry(menu)
     # Items are of equal height between the menu's small top and bottom margins.
     row = h / count
-    run("xdotool", "mousemove", str(x + w // 2), str(int(y + row * index + row / 2)), check=True)
-    time.sleep(0.15)
-    run("xdotool", "click", "1", check=True)
+    # Pointer events reach the menu in the order sent, and a press picks
+    # the item under the pointer: nothing to wait for in between.
+    run("xdotool", "mousemove", str(x + w // 2), str(int(y + row * index + row / 2)),
+        "click", "1", check=True)
 
 
 def read_profile(path):
@@ -201,7 +252,7 @@ def scenario_start_and_exit(exe):
             raise Failure(f"the tray icon shows {colours} colour(s): no picture")
         if window_icon_pixels(dialog) == 0:
             raise Failure("the dialog has no window icon (_NET_WM_ICON empty or missing)")
-        time.sleep(0.3)
+        wait_drawn(dialog, "the dialog")
         screenshot("dialog")
         menu = open_tray_menu(p, icon)
         screenshot("tray-menu")
@@ -222,11 +273,12 @@ def scenario_minimized_start(exe):
     p = Program(exe, ["/m"])
     try:
         icon = poll("the docked icon", p.docked_icon)
-        time.sleep(0.5)  # well past the start-up hold
+        # Something that must not happen: the dialog shows when the start-up
+        # hold (0.1 s) ends, if at all, well within this.
+        time.sleep(deadline(0.5))
         if p.viewable("Varez Velkin"):
             raise Failure("the dialog showed despite /m")
-        run("xdotool", "mousemove", "--window", str(icon), "11", "15",
-            "click", "--repeat", "2", "--delay", "80", "1", check=True)
+        double_click(icon, 11, 15)
         poll("the restored dialog", lambda: p.viewable("Varez Velkin"), timeout=5)
         # Restore from the menu works too once the dialog is closed again.
         menu = open_tray_menu(p, icon)
@@ -244,12 +296,11 @@ def scenario_help_box(exe):
         box = poll("the help box", lambda: p.viewable("Velkin"))
         if p.docked_icon() or p.viewable("Varez Velkin"):
             raise Failure("/? started more than the help box")
-        time.sleep(0.2)
+        wait_drawn(box, "the help box")
         screenshot("help-box")
         # Through the keyboard itself (XTEST), never sent to the window: a key
         # sent to a window that closes on its press stays down for the server.
-        run("xdotool", "windowfocus", str(box), check=True)
-        time.sleep(0.1)
+        focus_window(box)
         run("xdotool", "key", "Return", check=True)
         status = p.wait_exit()
         if status != 0:
@@ -284,11 +335,12 @@ def scenario_tray_restart(exe):
 def record_while(action, seconds_after=2.5, heard=0.05):
     """Records the null sink's monitor around an action; the peak amplitude
     (0 to 1), once it reaches `heard` or once `seconds_after` of sound past
-    the action are in. A busy machine may take seconds to start the program
-    and its sound. Time is counted in recorded sound, not on the clock: the
-    monitor of an idle null sink starts only after about 2 s and may fall
-    behind. A silence counts only when the recording went on, and a sound
-    only when the sink was quiet before the action."""
+    the action are in (stretched for this machine: a busy one may take
+    seconds to start the program and its sound). Time is counted in
+    recorded sound, not on the clock: the monitor of an idle null sink
+    starts only after about 2 s and may fall behind. A silence counts only
+    when the recording went on, and a sound only when the sink was quiet
+    before the action."""
     sink = os.environ.get("VELKIN_PULSE_SINK")
     if not os.environ.get("PULSE_SERVER") or not sink:
         print("no private sound server (PULSE_SERVER, VELKIN_PULSE_SINK)")
@@ -323,9 +375,11 @@ def record_while(action, seconds_after=2.5, heard=0.05):
         return (received - since) / (rate * frame)
 
     def read_while(going, limit):
-        deadline = time.monotonic() + limit
-        while time.monotonic() < deadline and going() and recorder.poll() is None:
-            time.sleep(0.05)
+        """Takes in what the recorder sends, as it comes, while `going` holds,
+        for at most `limit` seconds."""
+        end = time.monotonic() + limit
+        while time.monotonic() < end and going() and recorder.poll() is None:
+            select.select([recorder.stdout], [], [], 0.05)
             take()
 
     def broken(what):
@@ -334,9 +388,9 @@ def record_while(action, seconds_after=2.5, heard=0.05):
         return Failure(f"the recording {what}: {errors or 'parec said nothing'}")
 
     try:
-        read_while(lambda: seconds_recorded() < 0.5, 10.0)
+        read_while(lambda: seconds_recorded() < 0.5, deadline(10.0))
         if seconds_recorded() < 0.5:
-            raise broken("did not start within 10 s")
+            raise broken(f"did not start within {deadline(10.0):.0f} s")
         if peak / 32768 >= heard:
             raise Failure(f"the sink was not quiet before the start (peak {peak / 32768:.2f}): "
                           "another program plays into it")
@@ -345,9 +399,9 @@ def record_while(action, seconds_after=2.5, heard=0.05):
         action()
         # The action's own time, then `seconds_after`; a little over that on
         # the clock, for a recording that falls behind.
-        wanted = time.monotonic() - started + seconds_after
+        wanted = time.monotonic() - started + deadline(seconds_after)
         read_while(lambda: peak / 32768 < heard and seconds_recorded(at_action) < wanted,
-                   wanted + 5.0 - (time.monotonic() - started))
+                   wanted + deadline(5.0) - (time.monotonic() - started))
         if peak / 32768 >= heard:
             print(f"heard {time.monotonic() - started:.1f} s after the start")
         elif seconds_recorded(at_action) < wanted:
@@ -470,8 +524,7 @@ def scenario_installed_name(exe):
     help_run = Program(wrapper, ["/?"])
     try:
         box = poll("the help box", lambda: help_run.viewable("Velkin"), timeout=5)
-        run("xdotool", "windowfocus", str(box), check=True)
-        time.sleep(0.1)
+        focus_window(box)
         run("xdotool", "key", "Return", check=True)
         if help_run.wait_exit() != 0:
             raise Failure("the help box did not end the program with 0")
@@ -501,38 +554,40 @@ def scenario_help_key(exe):
     opener = RecordingOpener(work)
 
     def key(window, *keys):
-        run("xdotool", "windowfocus", "--sync", str(window), check=True)
-        time.sleep(0.2)
+        focus_window(window)
         run("xdotool", "key", *keys, check=True)
 
     p = Program(link, env_extra=opener.env())
     try:
         dialog = poll("the dialog", lambda: p.viewable("Varez Velkin"))
-        time.sleep(0.3)
         width, height = geometry(dialog)[2:]
 
         def shown():
             return [w for w in p.windows() if "IsViewable" in run("xwininfo", "-id", str(w))]
 
+        without_calendar = []
+
         def open_calendar():
             # A click on the date picker's arrow, at its place in dialog
-            # units (the dialog is 252 by 274 of them).
-            before = len(shown())
+            # units (the dialog is 252 by 274 of them). Once the calendar
+            # is up the toolkit gives it every key the program gets.
+            without_calendar.append(len(shown()))
             run("xdotool", "mousemove", "--window", str(dialog), str(width * 218 // 252),
                 str(height * 28 // 274), "click", "1", check=True)
-            poll("the calendar", lambda: len(shown()) > before, timeout=5)
+            poll("the calendar", lambda: len(shown()) > without_calendar[0], timeout=5)
 
         def close_calendar_and_go_to_days():
             key(dialog, "Escape")
-            time.sleep(0.3)
+            poll("the calendar to close", lambda: len(shown()) == without_calendar[0], timeout=5)
+            # Within the dialog: the key after it goes to the field Tab moved to.
             key(dialog, "Tab")
 
         # The focus starts on the time picker.
-        steps = [("the time picker", lambda: None), ("the date's calendar", open_calendar),
+        steps = [("the time picker", lambda: focus_window(dialog)),
+                 ("the date's calendar", open_calendar),
                  ("the days field", close_calendar_and_go_to_days)]
         for n, (where, before) in enumerate(steps, start=1):
             before()
-            time.sleep(0.4)
             run("xdotool", "key", "F1", check=True)
             calls = poll(f"the opener after F1 in {where}", lambda: len(opener.calls()) >= n and opener.calls())
             if calls[-1] != ["file://" + urllib.parse.quote(guide)]:
@@ -543,21 +598,25 @@ def scenario_help_key(exe):
     os.unlink(guide)
     opener.clear()
     finish = "https://example.com/finished"
-    stop = datetime.datetime.now() + datetime.timedelta(seconds=6)
+    # A countdown of two seconds started by the keyboard, F1 right behind
+    # it: the program takes the two keys in turn, so the box is up long
+    # before the finish, however slow the machine.
     p = Program(link, env_extra=opener.env(),
-                profile=running_profile(stop, Version="1.1", EnableSound=0, EnableLink=1, Run=finish))
+                profile="[Settings]\nVersion=1.1\nEnableSound=0\nEnableLink=1\n"
+                        f"Run={ini_text(finish)}\nEdit%20Seconds=2\n")
     try:
         dialog = poll("the dialog", lambda: p.viewable("Varez Velkin"))
-        key(dialog, "F1")
-        box = poll("the missing guide's box", lambda: p.viewable("Velkin"), timeout=5)
+        key(dialog, "alt+s", "F1")
+        box = poll("the missing guide's box", lambda: p.top_level("Velkin"), timeout=5)
+        wait_drawn(box, "the missing guide's box")
         screenshot("help-missing")
         text = run("xdotool", "getwindowname", str(box)).strip()
         if text != "Velkin":
             raise Failure(f"the box is captioned {text!r}")
-        calls = poll("the finish behind the box", opener.calls, timeout=12)
+        calls = poll("the finish behind the box", opener.calls, timeout=5)
         if calls != [[finish]]:
             raise Failure(f"the opener got {calls!r}; the guide must not be opened")
-        if not p.viewable("Velkin"):
+        if not p.top_level("Velkin"):
             raise Failure("the box closed by itself")
     finally:
         p.stop()
