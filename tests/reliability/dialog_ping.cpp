@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "test_deadline.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -77,13 +79,16 @@ int main(int argc, char** argv) {
         const auto sent = Clock::now();
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
-        // A program that does not answer within 10 s counts as frozen for 10 s.
-        const bool answered = AwaitAnswer(display, ping, serial, sent + std::chrono::seconds(10));
+        // A program that does not answer within 10 s (on an idle machine)
+        // counts as frozen for that long.
+        const bool answered = AwaitAnswer(
+            display, ping, serial, sent + std::chrono::milliseconds(velkin_test::ScaledMs(10000)));
         if (g_windowGone) break;
         if (!answered) ++unanswered;
         const double waited =
             std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
         if (waited > longest) longest = waited;
+        // The pace of the pings, not a wait for anything: one every 5 ms.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::printf("pings %ld unanswered %ld longest_ms %.1f window_gone %d\n", serial, unanswered,

@@ -2,6 +2,8 @@
 // with ENOSPC) or read-only (creating or opening a file there for writing
 // fails with EROFS, VELKIN_FULL_MODE=readonly). Root ignores a folder's
 // permissions, so a read-only folder cannot be had by chmod in these tests.
+// Each refusal adds a line to VELKIN_FULL_LOG when it is set, so that a test
+// sees the program's writes being refused, and when.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -52,6 +54,24 @@ F Next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// Notes one refusal and fails the call with `error`: returns -1.
+int Refuse(const char* call, int error) {
+    if (const char* log = std::getenv("VELKIN_FULL_LOG")) {
+        static const auto realOpen = Next<int (*)(const char*, int, ...)>("open");
+        static const auto realWrite = Next<ssize_t (*)(int, const void*, size_t)>("write");
+        const int fd = realOpen(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            // One short write to a file opened for appending: the lines of
+            // two threads never mix.
+            const std::string line = std::string(call) + "\n";
+            realWrite(fd, line.data(), line.size());
+            close(fd);
+        }
+    }
+    errno = error;
+    return -1;
+}
+
 bool RefusedOpen(const char* path, int flags) {
     return ReadOnlyMode() && (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0 && PathInFolder(path);
 }
@@ -62,28 +82,19 @@ extern "C" {
 
 ssize_t write(int fd, const void* buffer, size_t count) {
     static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
-    if (count > 0 && FdInFolder(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
+    if (count > 0 && FdInFolder(fd)) return Refuse("write", ENOSPC);
     return real(fd, buffer, count);
 }
 
 ssize_t writev(int fd, const struct iovec* iov, int count) {
     static const auto real = Next<ssize_t (*)(int, const struct iovec*, int)>("writev");
-    if (count > 0 && FdInFolder(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
+    if (count > 0 && FdInFolder(fd)) return Refuse("writev", ENOSPC);
     return real(fd, iov, count);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
     static const auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
-    if (count > 0 && FdInFolder(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
+    if (count > 0 && FdInFolder(fd)) return Refuse("pwrite64", ENOSPC);
     return real(fd, buffer, count, offset);
 }
 
@@ -96,10 +107,7 @@ int open(const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
-    if (RefusedOpen(path, flags)) {
-        errno = EROFS;
-        return -1;
-    }
+    if (RefusedOpen(path, flags)) return Refuse("open", EROFS);
     return real(path, flags, mode);
 }
 
@@ -112,10 +120,7 @@ int open64(const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
-    if (RefusedOpen(path, flags)) {
-        errno = EROFS;
-        return -1;
-    }
+    if (RefusedOpen(path, flags)) return Refuse("open64", EROFS);
     return real(path, flags, mode);
 }
 
@@ -128,19 +133,14 @@ int openat(int dirfd, const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
-    if ((dirfd == AT_FDCWD || path[0] == '/') && RefusedOpen(path, flags)) {
-        errno = EROFS;
-        return -1;
-    }
+    if ((dirfd == AT_FDCWD || path[0] == '/') && RefusedOpen(path, flags))
+        return Refuse("openat", EROFS);
     return real(dirfd, path, flags, mode);
 }
 
 int rename(const char* from, const char* to) {
     static const auto real = Next<int (*)(const char*, const char*)>("rename");
-    if (ReadOnlyMode() && (PathInFolder(from) || PathInFolder(to))) {
-        errno = EROFS;
-        return -1;
-    }
+    if (ReadOnlyMode() && (PathInFolder(from) || PathInFolder(to))) return Refuse("rename", EROFS);
     return real(from, to);
 }
 

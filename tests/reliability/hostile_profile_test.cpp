@@ -280,6 +280,8 @@ TEST_F(HostileProfile, ALockHeldByAnotherInstanceLosesNothing) {
         QLockFile lock(path + QStringLiteral(".lock"));
         const char c = lock.tryLock(1000) ? '1' : '0';
         if (write(ready[1], &c, 1) != 1) _exit(2);
+        // What the test is about: a lock held for a second while the other
+        // instance loads and saves.
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         lock.unlock();
         _exit(0);

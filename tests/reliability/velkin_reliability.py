@@ -12,7 +12,9 @@ through scripts/desktop-session.sh, so it disturbs no other test. Exits 77
 counts (1000 kills, 20 tray restarts) are run by hand, CI runs fewer.
 """
 import argparse
+import datetime
 import json
+import math
 import os
 import random
 import re
@@ -29,7 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import velkin_e2e as e2e  # noqa: E402  (the e2e tests' helpers: Program, poll, tray menu)
-from velkin_e2e import DeadMount, Failure, RecordingOpener, poll, run  # noqa: E402
+from velkin_e2e import DeadMount, Failure, RecordingOpener, deadline, poll, run  # noqa: E402
 
 SKIP = 77
 CAPTION = "Varez Velkin"
@@ -89,12 +91,7 @@ class HomeProgram(e2e.Program):
         self.process.wait()
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.kill()
+        e2e.stop_process(self.process)
 
 
 def make_home(profile_text=None):
@@ -126,7 +123,6 @@ def profile_text(settings, stop_date=None):
 # --- driving the dialog ---------------------------------------------------------
 
 def dialog_of(p, timeout=15.0):
-    if os.environ.get("VELKIN_REL_DEBUG"): print("waiting for dialog", time.monotonic() - p.started, flush=True)
     return poll("the dialog", lambda: p.viewable(CAPTION), timeout=timeout, step=0.01)
 
 
@@ -136,9 +132,10 @@ def icon_of(p):
 
 
 def close_box(p, dialog):
-    """Alt+F4 to the focused dialog (no window manager turns the close box
-    into a close here): the program saves and hides the dialog."""
-    run("xdotool", "windowfocus", str(dialog))
+    """Alt+F4 to the dialog once it has the keyboard (no window manager
+    turns the close box into a close here): the program saves and hides
+    the dialog."""
+    e2e.focus_window(dialog)
     run("xdotool", "key", "alt+F4")
 
 
@@ -146,29 +143,16 @@ def wait_hidden(p, timeout=5.0):
     poll("the dialog to hide", lambda: not p.viewable(CAPTION), timeout=timeout, step=0.005)
 
 
-def restore(p, icon):
-    """A double-click on the icon. Retried: on a loaded machine the two
-    clicks can arrive too far apart to make a double-click."""
-    for attempt in range(3):
-        run("xdotool", "mousemove", "--window", str(icon), "11", "15",
-            "click", "--repeat", "2", "--delay", "60", "1")
-        try:
-            return dialog_of(p, timeout=2 + attempt * 2)
-        except Failure:
-            if attempt == 2:
-                raise
+def restore(p, icon, timeout=15.0):
+    """A double-click on the icon; the dialog that comes back."""
+    e2e.double_click(icon, 11, 15)
+    return dialog_of(p, timeout=timeout)
 
 
 def close_and_wait(p, dialog):
-    """The close box, until the dialog is hidden (a key sent while the
-    focus was elsewhere is lost)."""
-    for attempt in range(3):
-        close_box(p, dialog)
-        try:
-            return wait_hidden(p, timeout=2 + attempt * 2)
-        except Failure:
-            if attempt == 2:
-                raise
+    """The close box, and the dialog hidden."""
+    close_box(p, dialog)
+    wait_hidden(p)
 
 
 def dump(args, path):
@@ -342,12 +326,12 @@ def scenario_left_lock(args, desktop, _count=None):
                 f.write(holder)
             started = time.monotonic()
             close_and_wait(p, dialog)
-            run("xdotool", "mousemove", "--window", str(icon), "11", "15",
-                "click", "--repeat", "2", "--delay", "60", "1")
-            dialog_of(p, timeout=60)
+            restore(p, icon, timeout=60)
             took = time.monotonic() - started
             print(f"{kind} lock: the dialog answered {took:.1f} s after the close box")
-            if took > 5:
+            # A lock that holds the save up does so until it is 30 s old:
+            # far beyond a slow machine's few seconds.
+            if took > min(deadline(5), 20):
                 slow.append(f"{kind} lock held the save up {took:.0f} s")
         finally:
             p.kill()
@@ -360,6 +344,12 @@ def scenario_left_lock(args, desktop, _count=None):
 
 FINISHED_REPEAT = {"ButtonMode": 2, "LoadDate": 1, "Hour": 0, "Minute": 0, "Second": 0,
                    "Year": 2001, "Month": 1, "Day": 1}
+
+
+def running_stop(stop):
+    """The stop date of a countdown running to the moment `stop`."""
+    return {"ButtonMode": 2, "LoadDate": 1, "Hour": stop.hour, "Minute": stop.minute,
+            "Second": stop.second, "Year": stop.year, "Month": stop.month, "Day": stop.day}
 
 
 def scenario_disk_faults(args, desktop, _count=None):
@@ -382,8 +372,17 @@ def run_on_failing_disk(args, mode):
     path = os.path.join(folder, "Velkin.conf")
     with open(path, "rb") as f:
         before = f.read()
+    refusals = os.path.join(home, "refused.log")
+
+    def refused():
+        if not os.path.exists(refusals):
+            return 0
+        with open(refusals) as f:
+            return f.read().count("\n")
+
     p = HomeProgram(args.exe, home, env_extra={
-        "LD_PRELOAD": args.shim, "VELKIN_FULL_DIR": folder, "VELKIN_FULL_MODE": mode})
+        "LD_PRELOAD": args.shim, "VELKIN_FULL_DIR": folder, "VELKIN_FULL_MODE": mode,
+        "VELKIN_FULL_LOG": refusals})
     try:
         dialog = dialog_of(p)
         icon = icon_of(p)
@@ -392,7 +391,11 @@ def run_on_failing_disk(args, mode):
         for _ in range(3):
             close_and_wait(p, dialog)
             dialog = restore(p, icon)
-        time.sleep(1.2)
+        if not refused():
+            raise Failure("no write into the profile's folder was refused: the saves never tried")
+        # A re-arm after the saves, its write refused too.
+        seen = refused()
+        poll("a re-armed countdown's refused write", lambda: refused() > seen, timeout=5)
         if p.process.poll() is not None:
             raise Failure(f"the program ended ({p.process.returncode})")
         menu = e2e.open_tray_menu(p, icon)
@@ -439,11 +442,8 @@ def scenario_two_instances(args, desktop, count):
         for r in range(rounds):
             close_box(a, dialog_a)
             close_box(b, dialog_b)
-            for p, dialog in ((a, dialog_a), (b, dialog_b)):
-                try:
-                    wait_hidden(p, timeout=2)
-                except Failure:
-                    close_and_wait(p, dialog)
+            for p in (a, b):
+                wait_hidden(p)
             poll("both saves to end", lambda: not leftovers(folder)[1], timeout=5)
             state = dump(args, path)
             if state["status"] != "ok":
@@ -576,6 +576,14 @@ def scenario_no_sound_server(args, desktop, _count=None):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def children_of(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(c) for c in f.read().split()]
+    except OSError:
+        return []
+
+
 def scenario_run_text(args, desktop, _count=None):
     """Run texts full of shell metacharacters reach the desktop's opener
     unchanged, as one argument each, and no shell runs: the program's
@@ -604,8 +612,14 @@ def scenario_run_text(args, desktop, _count=None):
                             opener.env())
             try:
                 got = poll("the opened text", opener.calls)[-1]
-                time.sleep(0.2)
+                # Something that must not happen: a shell started for the
+                # text leaving its marker files; it would have by now.
+                time.sleep(deadline(0.2))
             finally:
+                # The traced program first: strace ends with it, while a
+                # signal to strace alone left the program running.
+                for child in children_of(p.process.pid):
+                    os.kill(child, signal.SIGTERM)
                 p.stop()
                 hits = [m for m in os.listdir(home) + os.listdir(work) if m.startswith("pwned")]
                 shutil.rmtree(home, ignore_errors=True)
@@ -659,34 +673,41 @@ def scenario_alert_freeze(args, desktop, _count=None):
     pinged from outside every 5 ms: the longest time it does not answer is
     printed for each. No run text may reach the desktop's opener as an
     option. The sound on a dead mount is tried where a FUSE file system can
-    be mounted."""
+    be mounted. The cases run side by side, each program with a home and an
+    opener of its own, their countdowns finishing at the same moment."""
     if not args.ping:
         print("no ping helper")
         sys.exit(SKIP)
     work = tempfile.mkdtemp(prefix="velkin-rel-freeze-")
-    opener = RecordingOpener(work)
     failures, worst = [], 0.0
     dead = DeadMount(work, os.path.join(os.path.dirname(args.exe), "alarm.wav"))
+    runs = []
     try:
         cases = freeze_cases(work)
         if dead.path:
             cases.append(("sound on a dead mount", dict(cases[0][1], Sound=dead.path)))
-        for name, settings in cases:
-            opener.clear()
-            if settings.get("Sound") == dead.path:
-                dead.stop()
-            home = make_home(profile_text(settings, FINISHED_REPEAT))
-            p = HomeProgram(args.exe, home, env_extra=opener.env())
-            try:
-                dialog = dialog_of(p)
-                # The countdown finishes a second after the start.
-                out = run(args.ping, str(dialog), "3")
-                figures = dict(zip(out.split()[::2], out.split()[1::2]))
-                longest = float(figures.get("longest_ms", "inf"))
-                alive = p.process.poll() is None
-            finally:
-                p.kill()
-                shutil.rmtree(home, ignore_errors=True)
+            dead.stop()
+        # Time for every program to start and show its dialog, so that each
+        # is pinged before its finish and for two seconds after it.
+        stop = datetime.datetime.now().replace(microsecond=0) + \
+            datetime.timedelta(seconds=math.ceil(deadline(2)) + 1)
+        finish = time.monotonic() + (stop - datetime.datetime.now()).total_seconds()
+        for number, (name, settings) in enumerate(cases):
+            opener = RecordingOpener(os.path.join(work, f"case-{number}"))
+            home = make_home(profile_text(settings, running_stop(stop)))
+            runs.append((name, opener, home, HomeProgram(args.exe, home, env_extra=opener.env())))
+        pings = []
+        for name, _opener, _home, p in runs:
+            dialog = dialog_of(p)
+            if time.monotonic() >= finish:
+                raise Failure(f"{name}: the dialog showed only after its countdown had finished")
+            pings.append(subprocess.Popen([args.ping, str(dialog), f"{finish + 2 - time.monotonic():.2f}"],
+                                          stdout=subprocess.PIPE, text=True))
+        for (name, opener, _home, p), ping in zip(runs, pings):
+            out = ping.communicate()[0]
+            figures = dict(zip(out.split()[::2], out.split()[1::2]))
+            longest = float(figures.get("longest_ms", "inf"))
+            alive = p.process.poll() is None
             opened = opener.calls()
             worst = max(worst, longest)
             note = f"; opener got {[a[0][:40] for a in opened]}" if "run text" in name else ""
@@ -694,7 +715,9 @@ def scenario_alert_freeze(args, desktop, _count=None):
                   f"{figures.get('pings')} pings{note}")
             if not alive or figures.get("window_gone") == "1":
                 failures.append(f"{name}: the program ended")
-            if longest > 1000:
+            # The dialog may wait its turn on a busy machine; a frozen one
+            # does not answer until the ping gives up.
+            if longest > deadline(1.0) * 1000:
                 failures.append(f"{name}: the dialog did not answer for {longest:.0f} ms")
             options = [a for a in opened if any(arg.startswith("-") for arg in a)]
             if options:
@@ -706,6 +729,9 @@ def scenario_alert_freeze(args, desktop, _count=None):
         if failures:
             raise Failure("; ".join(failures))
     finally:
+        for _name, _opener, home, p in runs:
+            p.kill()
+            shutil.rmtree(home, ignore_errors=True)
         dead.close()
         shutil.rmtree(work, ignore_errors=True)
 
@@ -791,9 +817,7 @@ def scenario_memcheck(args, desktop, _count=None):
         icon = poll("the docked icon", p.docked_icon, timeout=slow)
         close_box(p, dialog)
         wait_hidden(p, timeout=slow)
-        run("xdotool", "mousemove", "--window", str(icon), "11", "15",
-            "click", "--repeat", "2", "--delay", "60", "1")
-        dialog_of(p, timeout=slow)
+        restore(p, icon, timeout=slow)
         menu = e2e.open_tray_menu(p, icon)
         e2e.choose_menu_item(menu, 1)
         code = p.wait_exit(timeout=slow)
