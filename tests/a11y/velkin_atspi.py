@@ -18,8 +18,8 @@ import re
 import time
 
 from a11y_desktop import (Buses, Failure, Program, application, atspi, children, descendants,
-                          docked_icon, dump, find, labelled_by, main, poll, role, run, states,
-                          window)
+                          docked_icon, dump, find, labelled_by, main, poll, popup_menu, role, run,
+                          shown_windows, states, window)
 
 # The names a sighted user reads beside each control, by role.
 EXPECTED = {
@@ -43,28 +43,49 @@ def running_profile(minutes=5):
         "", "[Settings]", "Version=1.1", "EnableSound=0", ""])
 
 
-def listen(seconds, action=None):
-    """The name and description changes of the next few seconds, as
-    (event type, source name, source description); `action` runs first."""
-    pyatspi = atspi()
-    from gi.repository import GLib
-    seen = []
+class Heard:
+    """What a screen reader hears: the name and description changes, as
+    (event type, source name, source description), and the menu items
+    that take the focus, as (name, names of the menu's items). Listening
+    from before the program starts: it sends only the events that someone
+    has asked for, and learns of the listeners at its start. The events
+    come in while they are pumped (a11y_desktop.poll)."""
 
-    def record(event):
+    TEXTS = ("object:property-change:accessible-name",
+             "object:property-change:accessible-description")
+    FOCUS = "object:state-changed:focused"
+
+    def __init__(self):
+        self.texts, self.menu_focus = [], []
+        atspi().Registry.registerEventListener(self._text, *self.TEXTS)
+        atspi().Registry.registerEventListener(self._focus, self.FOCUS)
+
+    def _text(self, event):
         try:
-            seen.append((event.type, event.source.name, event.source.description))
+            self.texts.append((event.type, event.source.name, event.source.description))
         except Exception:
             pass
 
-    kinds = ("object:property-change:accessible-name",
-             "object:property-change:accessible-description")
-    pyatspi.Registry.registerEventListener(record, *kinds)
-    if action:
-        GLib.idle_add(lambda: (action(), False)[1])
-    GLib.timeout_add(int(seconds * 1000), lambda: (pyatspi.Registry.stop(), False)[1])
-    pyatspi.Registry.start()
-    pyatspi.Registry.deregisterEventListener(record, *kinds)
-    return seen
+    def _focus(self, event):
+        try:
+            if event.detail1 == 1 and role(event.source) == "menu item":
+                menu = event.source.parent
+                self.menu_focus.append((event.source.name, [c.name for c in children(menu)]))
+        except Exception:
+            pass
+
+    def texts_over(self, seconds):
+        """The text changes of the next few seconds."""
+        pyatspi = atspi()
+        from gi.repository import GLib
+        start = len(self.texts)
+        GLib.timeout_add(int(seconds * 1000), lambda: (pyatspi.Registry.stop(), False)[1])
+        pyatspi.Registry.start()
+        return self.texts[start:]
+
+    def close(self):
+        atspi().Registry.deregisterEventListener(self._text, *self.TEXTS)
+        atspi().Registry.deregisterEventListener(self._focus, self.FOCUS)
 
 
 def check_names(dialog):
@@ -94,10 +115,10 @@ def check_status_lines(dialog):
     return status
 
 
-def check_polite_countdown(dialog):
+def check_polite_countdown(dialog, heard):
     # Four ticks of the running countdown: no name changes, at most one told
-    # value.
-    events = listen(4.2)
+    # value. The time is what is looked at: how much is told while it counts.
+    events = heard.texts_over(4.2)
     names = [e for e in events if e[0].endswith("accessible-name")]
     told = [e for e in events if e[0].endswith("accessible-description") and
             e[1] == "Time Remaining"]
@@ -106,16 +127,16 @@ def check_polite_countdown(dialog):
         raise Failure(f"a running countdown floods the screen reader: {events}")
     # Pausing changes the kind of text: told at once.
     button = find(dialog, "push button", "Stop Timer")
+    start = len(heard.texts)
     started = time.monotonic()
-    events = listen(1.5, lambda: button.queryAction().doAction(0))
-    told = [e for e in events if e[0].endswith("accessible-description") and
-            e[1] == "Time Remaining"]
-    if not any(e[2] == "Timer Stopped" for e in told):
-        raise Failure(f"the pause was not told: {events}")
+    button.queryAction().doAction(0)
+    poll("the pause to be told", lambda: ("object:property-change:accessible-description",
+                                          "Time Remaining", "Timer Stopped") in heard.texts[start:],
+         timeout=1.5)
     print(f"the pause was told within {time.monotonic() - started:.1f} s")
 
 
-def check_tray(program, app):
+def check_tray(program, app, heard):
     icon = poll("the docked icon", lambda: docked_icon(program.x_windows()))
     # Its tooltip, shown when the pointer rests on it.
     run("xdotool", "mousemove", "--window", str(icon), "11", "15", check=True)
@@ -131,29 +152,18 @@ def check_tray(program, app):
         raise Failure(f"the tooltip reads {tip.name!r}")
     # A popup menu is no child of the application: a screen reader follows
     # the focus into it, item by item.
-    focused = []
-
-    def record(event):
-        try:
-            if event.detail1 == 1 and role(event.source) == "menu item":
-                menu = event.source.parent
-                focused.append((event.source.name, [c.name for c in children(menu)]))
-        except Exception:
-            pass
-
-    pyatspi = atspi()
-    from gi.repository import GLib
-    pyatspi.Registry.registerEventListener(record, "object:state-changed:focused")
-
-    # Keys from the main loop's timers: the events must be read while the
-    # menu is still open.
-    steps = [(0, ("click", "3")), (600, ("key", "Down")), (900, ("key", "Down")),
-             (1200, ("key", "Escape"))]
-    for delay, keys in steps:
-        GLib.timeout_add(delay, lambda k=keys: (run("xdotool", *k, check=True), False)[1])
-    GLib.timeout_add(2500, lambda: (pyatspi.Registry.stop(), False)[1])
-    pyatspi.Registry.start()
-    pyatspi.Registry.deregisterEventListener(record, "object:state-changed:focused")
+    before = shown_windows()
+    run("xdotool", "click", "3", check=True)
+    popup = poll("the tray menu", lambda: popup_menu(before), timeout=5)
+    # Each Down brings the focus to the next item: its event, then the next key.
+    start = len(heard.menu_focus)
+    for step in (1, 2):
+        run("xdotool", "key", "Down", check=True)
+        poll(f"the focus on the menu's item {step}",
+             lambda: len(heard.menu_focus) >= start + step, timeout=3)
+    run("xdotool", "key", "Escape", check=True)
+    poll("the tray menu to close", lambda: popup not in shown_windows(), timeout=3)
+    focused = heard.menu_focus[start:]
     items = [name for name, _ in focused]
     if "Restore" not in items or "Exit" not in items:
         raise Failure(f"walking the tray menu read {focused}")
@@ -164,6 +174,7 @@ def check_tray(program, app):
 
 def scenario_tree(exe):
     buses = Buses()
+    heard = Heard()
     p = None
     try:
         p = Program(exe, buses, profile=running_profile())
@@ -172,8 +183,8 @@ def scenario_tree(exe):
         poll("the running countdown", lambda: find(dialog, "push button", "Stop Timer"))
         check_names(dialog)
         check_status_lines(dialog)
-        check_polite_countdown(dialog)
-        check_tray(p, app)
+        check_polite_countdown(dialog, heard)
+        check_tray(p, app, heard)
     except Failure as failure:
         if p and p.process.poll() is None:
             try:
@@ -182,6 +193,7 @@ def scenario_tree(exe):
                 pass
         raise failure
     finally:
+        heard.close()
         if p:
             p.stop()
         buses.close()

@@ -11,13 +11,15 @@ and "Repeat Timer" is disabled (the counts are all 0).
 """
 import datetime
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
+from velkin_testing import Failure, poll, stop_process  # noqa: E402
 # Colour scheme and style: Fusion draws its frames in a shade of the
 # window's colour, invisible on black; the Windows style draws them in the
 # scheme's light and dark colours, white here.
@@ -55,6 +57,32 @@ def viewable_window(pid, name):
     return None
 
 
+def status_text_reach(window):
+    """How far along the status line its text reaches, 0 to 1: a third for
+    "Time Remaining:" alone, most of the way with the time that remains. The
+    line's place is the dialog template's, in its units (252 by 274); a frame
+    line crossing it is no text."""
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+    size = re.search(r"Width: (\d+)\s+Height: (\d+)", info)
+    if not size:
+        return 0
+    width, height = int(size.group(1)), int(size.group(2))
+    w, h = width * 160 // 252, height * 9 // 274
+    line = f"{w}x{h}+{width * 19 // 252}+{height * 236 // 274}"
+    shot = subprocess.run(["import", "-window", window, "png:-"], capture_output=True).stdout
+    grey = subprocess.run(["convert", "-", "-crop", line, "+repage", "-colorspace", "gray",
+                           "-depth", "8", "gray:-"], input=shot, capture_output=True).stdout
+    if len(grey) != w * h or not w:
+        return 0
+    rows = [grey[y * w:(y + 1) * w] for y in range(h)]
+    background = max(set(grey), key=grey.count)
+    ink = [[abs(v - background) > 64 for v in row] for row in rows]
+    ink = [row for row in ink if sum(row) < 0.9 * w]
+    columns = [x for x in range(w) if any(row[x] for row in ink) and
+               sum(row[x] for row in ink) < 0.9 * len(ink)]
+    return (max(columns) + 1) / w if columns else 0
+
+
 def shoot(exe, out, name, scale, scheme, env):
     home = tempfile.mkdtemp(prefix="velkin-shot-")
     try:
@@ -75,20 +103,16 @@ def shoot(exe, out, name, scale, scheme, env):
         program = subprocess.Popen([exe], env=run_env, cwd=home,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            deadline = time.monotonic() + 10
-            window = None
-            while not window and time.monotonic() < deadline:
-                time.sleep(0.1)
-                window = viewable_window(program.pid, "Varez Velkin")
-            if not window:
-                raise SystemExit(f"{name}: the dialog did not show")
-            time.sleep(1.5)  # a tick or two: the countdown shows
+            window = poll("the dialog", lambda: viewable_window(program.pid, "Varez Velkin"))
+            # The first tick writes the time that remains, a second after the start.
+            poll("the countdown on the status line", lambda: status_text_reach(window) > 0.5)
             path = os.path.join(out, name + ".png")
             subprocess.run(["import", "-window", window, path], check=True)
             print(path)
+        except Failure as failure:
+            raise SystemExit(f"{name}: {failure}")
         finally:
-            program.terminate()
-            program.wait()
+            stop_process(program)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
@@ -107,10 +131,11 @@ def main():
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 stdin=subprocess.DEVNULL)
     try:
-        deadline = time.monotonic() + 10
-        while not open(display_file).read().strip() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        os.environ["DISPLAY"] = ":" + open(display_file).read().strip()
+        try:
+            display = poll("the virtual display", lambda: open(display_file).read().strip())
+        except Failure as failure:
+            raise SystemExit(str(failure))
+        os.environ["DISPLAY"] = ":" + display
         env = dict(os.environ)
         for name in ("QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"):
             env.pop(name, None)
@@ -119,8 +144,7 @@ def main():
         for name, scale, scheme in SHOTS:
             shoot(exe, out, name, scale, scheme, env)
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        stop_process(xvfb)
         shutil.rmtree(work, ignore_errors=True)
 
 
