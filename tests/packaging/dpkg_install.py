@@ -27,8 +27,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from installed_program import (Failure, build_packages, docked_icon, exit_through_tray_menu,  # noqa: E402
-                               poll, run, visible_windows)
+from installed_program import (Failure, build_packages, deadline, docked_icon,  # noqa: E402
+                               exit_through_tray_menu, poll, run, visible_windows)
 
 SKIP = 77
 PACKAGES = ("velkin-autostart", "velkin")
@@ -43,16 +43,22 @@ def installed(name):
 
 def dpkg(*args):
     """dpkg, waiting its turn while another package tool holds the lock."""
-    deadline = time.monotonic() + 300
-    while True:
+    failed = []
+
+    def ran():
         done = subprocess.run(["dpkg", *args], capture_output=True, text=True,
                               env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
-        if done.returncode == 0:
-            return done.stdout
-        if "lock" in done.stderr and time.monotonic() < deadline:
-            time.sleep(2)
-            continue
+        if done.returncode != 0 and "lock" not in done.stderr:
+            failed.append(done)
+        return done if done.returncode == 0 or failed else None
+
+    try:
+        done = poll("dpkg's lock", ran, timeout=300, step=2)
+    except Failure:
+        raise Failure(f"dpkg {' '.join(args)} waited in vain for the lock another tool holds")
+    if failed:
         raise Failure(f"dpkg {' '.join(args)} failed:\n{done.stdout}{done.stderr}")
+    return done.stdout
 
 
 def older_copy(deb, version, folder):
@@ -193,7 +199,9 @@ def scenario(debs, previous, work):
         process = home.start(autostart)
         try:
             poll("the docked icon", lambda: docked_icon(process.pid), timeout=20)
-            time.sleep(0.5)
+            # Something that must not happen: the dialog shows when the
+            # start-up hold (0.1 s) ends, if at all, well within this.
+            time.sleep(deadline(0.5))
             if visible_windows(process.pid, "^Varez Velkin$"):
                 raise Failure(f"{autostart} showed the dialog")
         finally:

@@ -18,17 +18,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
-from velkin_testing import RecordingOpener  # noqa: E402
+from velkin_testing import (Failure, RecordingOpener, deadline, poll, popup_menu,  # noqa: E402,F401
+                            shown_windows)
+from velkin_testing import docked_icon as icon_among  # noqa: E402
 
 GUIDE_LINKS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                            "common", "guide_links.py")
-
-class Failure(Exception):
-    pass
 
 
 def run(*args, check=True, **kw):
@@ -36,15 +34,6 @@ def run(*args, check=True, **kw):
     if check and done.returncode != 0:
         raise Failure(f"{' '.join(args)} failed:\n{done.stdout}{done.stderr}")
     return done.stdout
-
-
-def poll(what, condition, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while not (value := condition()):
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(0.05)
-    return value
 
 
 def visible_windows(pid, name=None):
@@ -122,38 +111,24 @@ def check_layout(root):
 
 
 def docked_icon(pid):
-    """The program's window that a tray host holds: its parent is not the root."""
-    for w in visible_windows(pid):
-        parent = re.search(r"Parent window id: \S+ (.*)", run("xwininfo", "-id", str(w), "-tree", check=False))
-        if parent and "(the root window)" not in parent.group(1):
-            return w
-    return None
+    """The program's window that a tray host holds."""
+    return icon_among(visible_windows(pid))
 
 
 def exit_through_tray_menu(process):
     """Exit in the docked icon's menu; the program saves and ends with 0."""
     icon = poll("the docked icon", lambda: docked_icon(process.pid), timeout=20)
-
-    def all_visible():
-        return set(int(w) for w in run("xdotool", "search", "--onlyvisible", "--name", "").split())
-    before = all_visible()
+    before = shown_windows()
     run("xdotool", "mousemove", "--window", str(icon), "11", "15", "click", "3")
-
-    def menu():
-        for w in all_visible() - before:
-            if "Override Redirect State: yes" in window_info(w):
-                return w
-        return None
-    m = poll("the tray menu", menu, timeout=5)
+    m = poll("the tray menu", lambda: popup_menu(before), timeout=5)
     info = window_info(m)
     get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
     x, y, h = get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Height")
-    # "Exit" is the second of two rows.
-    run("xdotool", "mousemove", str(x + get("Width") // 2), str(y + 3 * h // 4))
-    time.sleep(0.15)
-    run("xdotool", "click", "1")
+    # "Exit" is the second of two rows. Pointer events reach the menu in the
+    # order sent, and a press picks the item under the pointer.
+    run("xdotool", "mousemove", str(x + get("Width") // 2), str(y + 3 * h // 4), "click", "1")
     try:
-        status = process.wait(10)
+        status = process.wait(deadline(10))
     except subprocess.TimeoutExpired:
         raise Failure("the installed program did not end after Exit")
     if status != 0:
@@ -173,7 +148,6 @@ def start_and_exit(root):
     try:
         dialog = poll("the dialog", lambda: visible_windows(process.pid, "^Varez Velkin$"))[0]
         run("xdotool", "windowfocus", "--sync", str(dialog))
-        time.sleep(0.2)
         run("xdotool", "key", "F1")
         guide = "file://" + urllib.parse.quote(os.path.join(root, "usr/lib/velkin/Velkin.html"))
         calls = poll("the guide opened on F1", opener.calls)
