@@ -414,6 +414,23 @@ def record_while(action, seconds_after=2.5, heard=0.05):
     return min(peak, 32767) / 32768
 
 
+def where_it_is(p):
+    """For a silent finish: whether the program got as far as its icon,
+    what each of its threads waits in, and the streams the sound server
+    plays."""
+    threads = []
+    folder = f"/proc/{p.process.pid}/task"
+    for tid in sorted(os.listdir(folder), key=int) if os.path.isdir(folder) else []:
+        try:
+            with open(f"{folder}/{tid}/comm") as f, open(f"{folder}/{tid}/wchan") as g:
+                threads.append(f"{f.read().strip()} in {g.read().strip() or 'nothing'}")
+        except OSError:
+            continue
+    streams = run("pactl", "list", "short", "sink-inputs").strip() or "none"
+    return (f"; its icon is {'docked' if p.docked_icon() else 'not docked'}; "
+            f"its threads: {', '.join(threads)}; the sound server's streams: {streams}")
+
+
 def scenario_sound(exe, name):
     """A countdown finishes and its sound reaches the sound server: the
     default alarm.wav, a sound-theme name, or the theme's default sound for
@@ -446,8 +463,9 @@ def scenario_sound(exe, name):
         if peak < 0.05:
             state = "running" if programs and programs[0].process.poll() is None else "ended"
             log = programs[0].log().strip() if programs else ""
+            seen = where_it_is(programs[0]) if state == "running" else ""
             raise Failure(f"the finish was silent (peak {peak}); the program is {state}; "
-                          f"its output: {log or 'none'}")
+                          f"its output: {log or 'none'}{seen}")
     finally:
         for p in programs:
             p.stop()
