@@ -10,6 +10,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
+from velkin_testing import deadline  # noqa: E402
+
 
 def main():
     exe, version = os.path.abspath(sys.argv[1]), sys.argv[2]
@@ -30,7 +33,7 @@ def main():
         }
         for argument, parts in expected.items():
             done = subprocess.run([link, argument], env=env, cwd=home, capture_output=True,
-                                  text=True, timeout=20)
+                                  text=True, timeout=deadline(20))
             print(f"$ velkin {argument}  (exit {done.returncode})\n{done.stdout}{done.stderr}")
             if done.returncode != 0:
                 failures.append(f"{argument}: exit status {done.returncode}")

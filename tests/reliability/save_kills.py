@@ -43,6 +43,7 @@ def worker(job):
         for _ in range(count):
             p = subprocess.Popen([saver], env=env, stdout=subprocess.PIPE)
             p.stdout.readline()
+            # A random moment of its saves: what the test is about.
             time.sleep(rng.uniform(0.0, 0.05))
             p.send_signal(signal.SIGKILL)
             p.wait()
