@@ -158,10 +158,10 @@ def docked_icon(windows):
     """Of a program's X windows, the icon a tray host has taken in: shown,
     and a child of something other than the root window."""
     for w in windows:
-        info = run("xwininfo", "-id", str(w), "-tree")
+        info = run("xwininfo", "-id", str(w), "-tree", "-stats")
         parent = re.search(r"Parent window id: (\S+) (.*)", info)
         if parent and "(the root window)" not in parent.group(2) and \
-                "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
+                "Map State: IsViewable" in info:
             return w
     return None
 

@@ -58,8 +58,10 @@ class Program:
         with open(self.log_path, errors="replace") as f:
             return f.read()
 
-    def windows(self, name=None):
+    def windows(self, name=None, only_shown=False):
         args = ["xdotool", "search", "--pid", str(self.process.pid)]
+        if only_shown:
+            args.append("--onlyvisible")
         if name is not None:
             # Both conditions: xdotool's default is either of them.
             args += ["--all", "--name", "^" + re.escape(name) + "$"]
@@ -70,20 +72,18 @@ class Program:
         return docked_icon(self.windows())
 
     def viewable(self, name):
-        for w in self.windows(name):
-            if "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
-                return w
-        return None
+        """The shown window of that name."""
+        shown = self.windows(name, only_shown=True)
+        return shown[0] if shown else None
 
     def top_level(self, name):
         """A shown window of that name that is no child of another, as a
         message box is (the docked icon, named after the program too, lives
         inside the tray)."""
-        for w in self.windows(name):
+        for w in self.windows(name, only_shown=True):
             tree = run("xwininfo", "-id", str(w), "-tree")
             parent = re.search(r"Parent window id: \S+ (.*)", tree)
-            if parent and "(the root window)" in parent.group(1) and \
-                    "Map State: IsViewable" in run("xwininfo", "-id", str(w)):
+            if parent and "(the root window)" in parent.group(1):
                 return w
         return None
 
