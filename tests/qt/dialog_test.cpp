@@ -35,7 +35,7 @@ private:
         session_->Open();
         if (waitShown) {
             [&] { QTRY_VERIFY_WITH_TIMEOUT(session_->Window().isVisible(), WaitMs(2000)); }();
-            [&] { QVERIFY(QTest::qWaitForWindowActive(&session_->Window())); }();
+            [&] { QVERIFY(QTest::qWaitForWindowActive(&session_->Window(), WaitMs())); }();
         }
         return session_->Window();
     }
