@@ -171,10 +171,15 @@ def double_click(window, x, y):
         x11.XCloseDisplay(display)
 
 
-def screenshot(name):
+def shots_folder():
+    """Where the tests leave their pictures and other evidence."""
     folder = os.environ.get("VELKIN_SHOTS") or os.path.join(tempfile.gettempdir(), "velkin-shots")
     os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, name + ".png")
+    return folder
+
+
+def screenshot(name):
+    path = os.path.join(shots_folder(), name + ".png")
     run("import", "-window", "root", path)
     print("screenshot:", path)
 
@@ -356,6 +361,8 @@ def record_while(action, seconds_after=2.5, heard=0.05):
     pending = b""
     peak = 0
     received = 0
+    # All of it, kept for a look when nothing was heard.
+    recording = bytearray()
 
     def take():
         nonlocal pending, peak, received
@@ -363,6 +370,7 @@ def record_while(action, seconds_after=2.5, heard=0.05):
         if not chunk:
             return
         received += len(chunk)
+        recording.extend(chunk)
         pending += chunk
         whole = len(pending) // 2 * 2
         samples.frombytes(pending[:whole])
@@ -404,7 +412,15 @@ def record_while(action, seconds_after=2.5, heard=0.05):
                    wanted + deadline(5.0) - (time.monotonic() - started))
         if peak / 32768 >= heard:
             print(f"heard {time.monotonic() - started:.1f} s after the start")
-        elif seconds_recorded(at_action) < wanted:
+        else:
+            handle, kept = tempfile.mkstemp(prefix="silent-recording-", suffix=".raw",
+                                            dir=shots_folder())
+            with os.fdopen(handle, "wb") as f:
+                f.write(recording)
+            print(f"nothing heard; the recording ({seconds_recorded():.1f} s, the start at "
+                  f"{seconds_recorded() - seconds_recorded(at_action):.1f} s, s16le 48000 Hz "
+                  f"stereo) is kept in {kept}")
+        if peak / 32768 < heard and seconds_recorded(at_action) < wanted:
             raise broken(f"held {seconds_recorded(at_action):.1f} s of the {wanted:.1f} s "
                          f"after the start")
     finally:
@@ -427,8 +443,12 @@ def where_it_is(p):
         except OSError:
             continue
     streams = run("pactl", "list", "short", "sink-inputs").strip() or "none"
+    sink = os.environ.get("VELKIN_PULSE_SINK", "")
+    mute = run("pactl", "get-sink-mute", sink).strip()
+    volume = run("pactl", "get-sink-volume", sink).split("\n")[0].strip()
     return (f"; its icon is {'docked' if p.docked_icon() else 'not docked'}; "
-            f"its threads: {', '.join(threads)}; the sound server's streams: {streams}")
+            f"its threads: {', '.join(threads)}; the sound server's streams: {streams}; "
+            f"the sink: {mute}, {volume}")
 
 
 def scenario_sound(exe, name):
