@@ -689,9 +689,10 @@ def scenario_alert_freeze(args, desktop, _count=None):
             dead.stop()
         # Time for every program to start and show its dialog, so that each
         # is pinged before its finish and for two seconds after it.
+        started = time.monotonic()
         stop = datetime.datetime.now().replace(microsecond=0) + \
-            datetime.timedelta(seconds=math.ceil(deadline(2)) + 1)
-        finish = time.monotonic() + (stop - datetime.datetime.now()).total_seconds()
+            datetime.timedelta(seconds=math.ceil(deadline(1)) + 1)
+        finish = started + (stop - datetime.datetime.now()).total_seconds()
         for number, (name, settings) in enumerate(cases):
             opener = RecordingOpener(os.path.join(work, f"case-{number}"))
             home = make_home(profile_text(settings, running_stop(stop)))
@@ -703,6 +704,8 @@ def scenario_alert_freeze(args, desktop, _count=None):
                 raise Failure(f"{name}: the dialog showed only after its countdown had finished")
             pings.append(subprocess.Popen([args.ping, str(dialog), f"{finish + 2 - time.monotonic():.2f}"],
                                           stdout=subprocess.PIPE, text=True))
+        print(f"{len(runs)} dialogs shown {time.monotonic() - started:.1f} s after their start, "
+              f"{finish - time.monotonic():.1f} s before their finish")
         for (name, opener, _home, p), ping in zip(runs, pings):
             out = ping.communicate()[0]
             figures = dict(zip(out.split()[::2], out.split()[1::2]))
