@@ -691,7 +691,7 @@ def scenario_alert_freeze(args, desktop, _count=None):
         # is pinged before its finish and for two seconds after it.
         started = time.monotonic()
         stop = datetime.datetime.now().replace(microsecond=0) + \
-            datetime.timedelta(seconds=math.ceil(deadline(1)) + 1)
+            datetime.timedelta(seconds=math.ceil(deadline(1)) + 2)
         finish = started + (stop - datetime.datetime.now()).total_seconds()
         for number, (name, settings) in enumerate(cases):
             opener = RecordingOpener(os.path.join(work, f"case-{number}"))
