@@ -36,7 +36,7 @@ trap cleanup EXIT
 mkdir -m 0700 "$GNUPGHOME" "$checker"
 
 gpg --batch --quiet --passphrase '' --quick-gen-key 'Velkin release test <release-test@velkin.invalid>' \
-  ed25519 sign 1d 2>/dev/null || fail "cannot make the OpenPGP key"
+  ed25519 sign 1d 2>"$work/gpg-key.log" || { cat "$work/gpg-key.log"; fail "cannot make the OpenPGP key"; }
 fingerprint=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | sed -n 's/^fpr:*\([0-9A-F]*\):$/\1/p' | head -1)
 gpg --batch --armor --export "$fingerprint" >"$work/release-key.asc"
 # A password a shell would split, expand or end early.
