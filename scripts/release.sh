@@ -9,10 +9,16 @@
 # on the same Debian release, whatever the folder, clock, zone, locale,
 # umask, user, host or number of cores: the build's time is the commit's.
 # Usage: scripts/release.sh [OUT_DIR]          (default build/release)
-#   VELKIN_HOMEPAGE   the project's public address, e.g. https://host/velkin
+#   VELKIN_HOMEPAGE   the project's public address, e.g. https://host/velkin;
+#                     with it, also winget/, the winget manifests of the
+#                     installer, published at HOMEPAGE/
+#   VELKIN_APT_URL    where apt/ is published (default HOMEPAGE/apt)
 # Signing, each only when given (nothing is signed without it):
 #   VELKIN_GPG_KEY    an OpenPGP key of gpg's key ring: SHA256SUMS.asc, a
-#                     detached signature of SHA256SUMS
+#                     detached signature of SHA256SUMS; and apt/, a signed
+#                     APT repository of both .debs with the key's public
+#                     part and the velkin.sources that names it (not listed
+#                     in SHA256SUMS: apt checks it by its own signatures)
 #   VELKIN_AUTHENTICODE_PKCS12, VELKIN_AUTHENTICODE_PASSWORD
 #                     a PKCS#12 file (certificate and key) and its password:
 #                     Velkin.exe, the installer and the uninstaller it
@@ -43,13 +49,18 @@ version=$(sed -nE 's/^project\(Velkin VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 git diff --quiet HEAD -- 2>/dev/null ||
   echo "release: the work tree has changes that are not committed; the source tarball holds the commit only" >&2
 [ -n "${VELKIN_HOMEPAGE:-}" ] ||
-  echo "release: VELKIN_HOMEPAGE is not set: the packages name no homepage and show no screenshots" >&2
+  echo "release: VELKIN_HOMEPAGE is not set: the packages name no homepage and show no screenshots, and no winget manifest is written" >&2
 if [ -n "${VELKIN_GPG_KEY:-}" ]; then
   gpg --batch --list-secret-keys "$VELKIN_GPG_KEY" >/dev/null ||
     { echo "release: gpg has no secret key for VELKIN_GPG_KEY ($VELKIN_GPG_KEY)" >&2; exit 1; }
 else
-  echo "release: VELKIN_GPG_KEY is not set: SHA256SUMS is not signed" >&2
+  echo "release: VELKIN_GPG_KEY is not set: SHA256SUMS is not signed, and no APT repository is signed or written" >&2
 fi
+homepage=${VELKIN_HOMEPAGE:-}
+homepage=${homepage%/}
+apt_url=${VELKIN_APT_URL:-${homepage:+$homepage/apt}}
+[ -z "${VELKIN_GPG_KEY:-}" ] || [ -n "$apt_url" ] ||
+  echo "release: neither VELKIN_APT_URL nor VELKIN_HOMEPAGE is set: no APT repository is written" >&2
 signatures=$root/build/release-signatures
 rm -rf "$signatures"
 unset VELKIN_SIGNATURES_IN VELKIN_SIGNATURES_OUT
@@ -108,13 +119,23 @@ if [ -n "${VELKIN_HOMEPAGE:-}" ]; then
   cp docs/screenshots/dialog.png docs/screenshots/tray-menu.png "$out/screenshots/"
 fi
 
-find "$out" -type d -exec chmod 0755 {} + -o -type f -exec chmod 0644 {} +
-(cd "$out" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
-find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-if [ -n "${VELKIN_GPG_KEY:-}" ]; then
-  gpg --batch --yes --local-user "$VELKIN_GPG_KEY" --armor --detach-sign \
-    --output "$out/SHA256SUMS.asc" "$out/SHA256SUMS"
-  chmod 0644 "$out/SHA256SUMS.asc"
+if [ -n "$homepage" ]; then
+  echo "--- winget manifests"
+  packaging/windows/winget-manifests.sh "$out/winget" "$out/Velkin-$version-win64-setup.exe" \
+    "$homepage/Velkin-$version-win64-setup.exe" "$version" "$homepage"
 fi
+
+if [ -n "${VELKIN_GPG_KEY:-}" ] && [ -n "$apt_url" ]; then
+  echo "--- APT repository, for $apt_url"
+  packaging/apt-repository.sh "$out/apt" "$apt_url" "$VELKIN_GPG_KEY" "$out"/*.deb
+fi
+
+find "$out" -type d -exec chmod 0755 {} + -o -type f -exec chmod 0644 {} +
+(cd "$out" && find . -path ./apt -prune -o -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort |
+  xargs -d '\n' sha256sum >SHA256SUMS)
+if [ -n "${VELKIN_GPG_KEY:-}" ]; then
+  packaging/openpgp-sign.sh detach "$VELKIN_GPG_KEY" "$out/SHA256SUMS" "$out/SHA256SUMS.asc"
+fi
+find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 echo "--- $out"
 cat "$out/SHA256SUMS"
