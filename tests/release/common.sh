@@ -1,5 +1,6 @@
 # Shared by the release tests: sourced. Gives fail, the copy of the source
-# a release is built from, and the CPUs a build may be held to.
+# a release is built from, the CPUs a build may be held to, and a file
+# changed as a forger would change it.
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -30,4 +31,12 @@ cpu_slice() {
   part=("${all[@]:$1:$2}")
   [ ${#part[@]} -gt 0 ] || part=("${all[@]}")
   (IFS=,; echo "${part[*]}")
+}
+
+# Inverts the bits of the byte in the middle of the file: changed, and of
+# the same size.
+flip() {
+  python3 -c 'import sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(f.seek(0, 2) // 2); b = f.read(1); f.seek(-1, 1); f.write(bytes([b[0] ^ 0xFF]))' "$1"
 }

@@ -84,12 +84,6 @@ done
 echo "--- a file changed after signing"
 changed=$secrets/changed
 cp -r "$out" "$changed"
-# Inverts the bits of the byte in the middle of the file.
-flip() {
-  python3 -c 'import sys
-with open(sys.argv[1], "r+b") as f:
-    f.seek(f.seek(0, 2) // 2); b = f.read(1); f.seek(-1, 1); f.write(bytes([b[0] ^ 0xFF]))' "$1"
-}
 flip "$changed/velkin-$version.tar.xz"
 (cd "$changed" && sha256sum -c --quiet SHA256SUMS >/dev/null 2>&1) && fail "sha256sum -c accepts a changed tarball"
 cp "$out/SHA256SUMS" "$changed/SHA256SUMS"
