@@ -173,7 +173,7 @@ as_user "$(steps remove)" | tee "$scratch/remove.log"
 # Everything the root gained since it was fresh lies in the overlay's upper
 # folder: of ours, only the user's settings may stay.
 left=$(cd "$scratch/upper" && find . \( -iname '*velkin*' -o -path './var/lib/apt/lists/*127.0.0.1*' \) \
-  ! -path './home/user/*' ! -path './var/log/*' -print)
+  ! -path './home/user/.config/Tandrel Software/*' ! -path './var/log/*' -print)
 [ -z "$left" ] || fail "left behind: $left"
 [ -f "$profile" ] || fail "the removal took the user's settings"
 echo "nothing of Velkin or its repository is left; the user's settings stay"
