@@ -48,8 +48,11 @@ names_for() {
   done | awk '!seen[$0]++'
 }
 
+# Installed, also while another dpkg runs its triggers (a package then reads
+# half-configured or triggers-pending for a moment).
 installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null |
+    grep -qE '^install ok (installed|triggers-pending|triggers-awaited|half-configured)$'
 }
 
 if [ $supported -eq 0 ]; then
@@ -79,7 +82,9 @@ done < <(names_for "$release")
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
+# Another package tool at work (a test run beside this one) is waited for.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+$sudo apt-get "${lock_wait[@]}" update -qq
 
 # A name this release's archive does not have stops the install before it
 # starts, naming every such package rather than apt's first.
@@ -95,4 +100,4 @@ if [ ${#absent[@]} -gt 0 ]; then
 fi
 
 echo "Installing: ${missing[*]}"
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
