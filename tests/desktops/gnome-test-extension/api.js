@@ -2,10 +2,11 @@
 // 44, module.js for 45 and later, each put in front of this file as the
 // extension's extension.js): the names Clutter, GLib, Meta, Shell and Main
 // come from the entry. The headless shell starts in the overview, where no
-// window has the keyboard; start() leaves it. It also turns on the shell's
-// unsafe mode, so that the tests may call Eval and the shell's Screenshot
-// and Introspect, and gives them global.velkinTest: the windows as the shell
-// sees them, and a keyboard and a pointer of their own.
+// window has the keyboard; leaveOverview() leaves it once the shell's
+// start-up is over. start() turns on the shell's unsafe mode, so that the
+// tests may call Eval and the shell's Screenshot and Introspect, and gives
+// them global.velkinTest: the windows as the shell sees them, and a
+// keyboard and a pointer of their own.
 let keyboard = null;
 let pointer = null;
 
@@ -18,8 +19,11 @@ function find(id) {
 }
 
 const api = {
-    // True once the shell has started and is out of its overview, which it
-    // may show again at the end of its start-up; "starting" before.
+    // True once the shell has started and is out of its overview; "starting"
+    // before. Never hidden during the start-up: the shell's start-up
+    // animation shows the overview and waits for its first layout, which a
+    // hidden overview never gets, and the start-up would never end (GNOME
+    // 43 and 48 alike, the more often the busier the machine).
     leaveOverview() {
         if (Main.layoutManager._startingUp)
             return 'starting';
@@ -85,6 +89,14 @@ const api = {
     move(x, y) {
         pointer.notify_absolute_motion(now(), x, y);
     },
+    // Whether the shell takes the pointer to be over what is at x, y now:
+    // what a click goes to.
+    pointerOver(x, y) {
+        const seat = Clutter.get_default_backend().get_default_seat();
+        const over = global.stage.get_device_actor(seat.get_pointer(), null);
+        return over !== null &&
+            over === global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y);
+    },
     click(button, count) {
         for (let i = 0; i < count; i++) {
             pointer.notify_button(now(), button, Clutter.ButtonState.PRESSED);
@@ -123,7 +135,6 @@ function start() {
     // No banners over the windows in the screenshots ("Screen Lock disabled").
     Main.messageTray.bannerBlocked = true;
     global.velkinTest = api;
-    Main.overview.hide();
 }
 
 function stop() {
