@@ -51,6 +51,10 @@ NotificationAreaWatch::NotificationAreaWatch(QObject* parent) : QObject(parent) 
             bus.connect(kWatcher, kWatcherPath, kWatcher, QString::fromLatin1(signal), this,
                         SLOT(ReadStatusNotifierHost()));
         }
+        // Some watchers tell a host's going only by the property's change:
+        // xapp-sn-watcher when Cinnamon's panel ends, with no signal of its own.
+        bus.connect(kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                    QStringLiteral("PropertiesChanged"), this, SLOT(ReadStatusNotifierHost()));
         ReadStatusNotifierHost();
     }
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
