@@ -43,9 +43,10 @@ NotificationAreaWatch::NotificationAreaWatch(QObject* parent) : QObject(parent) 
                     this, SLOT(OnNameOwnerChanged(QString, QString, QString)));
         if (const auto names = bus.interface()->registeredServiceNames(); names.isValid()) {
             for (const QString& name : names.value()) {
-                if (IsHostName(name)) hostNames_.insert(name);
+                if (IsHostName(name)) hostNames_.insert(name, bus.interface()->serviceOwner(name));
             }
         }
+        watcherOwner_ = bus.interface()->serviceOwner(kWatcher);
         for (const char* signal :
              {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
             bus.connect(kWatcher, kWatcherPath, kWatcher, QString::fromLatin1(signal), this,
@@ -89,25 +90,38 @@ void NotificationAreaWatch::ReadStatusNotifierHost() {
     // A watcher that has seen hosts by name come and go is believed only
     // while one of them is there; one that never had a named host is
     // believed as it is.
-    now.statusNotifierHost = host && (!hostNames_.isEmpty() || !sawHostName_);
-    if (!hostNames_.isEmpty()) sawHostName_ = true;
+    const bool named = OtherHostNamed();
+    now.statusNotifierHost = host && (named || !sawHostName_);
+    if (named) sawHostName_ = true;
     Update(now);
+}
+
+bool NotificationAreaWatch::OtherHostNamed() const {
+    // Without a watcher no host counts yet: a panel's process that owns both
+    // may name its host first.
+    if (watcherOwner_.isEmpty()) return false;
+    for (auto it = hostNames_.cbegin(); it != hostNames_.cend(); ++it) {
+        if (it.value() != watcherOwner_) return true;
+    }
+    return false;
 }
 
 void NotificationAreaWatch::OnNameOwnerChanged(const QString& name, const QString&,
                                                const QString& newOwner) {
     if (!IsHostName(name)) return;
-    sawHostName_ = true;
     if (newOwner.isEmpty()) {
         hostNames_.remove(name);
     } else {
-        hostNames_.insert(name);
+        hostNames_.insert(name, newOwner);
     }
     ReadStatusNotifierHost();
 }
 
 void NotificationAreaWatch::OnWatcherOwnerChanged(const QString&, const QString& oldOwner,
                                                   const QString& newOwner) {
+    watcherOwner_ = newOwner;
+    // What another watcher's hosts were is no guide to this one's.
+    sawHostName_ = false;
     if (!oldOwner.isEmpty() && !newOwner.isEmpty()) emit watcherReplaced();
     ReadStatusNotifierHost();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -12,11 +12,11 @@ class QDBusServiceWatcher;
 
 // Which notification areas the desktop offers right now, and a signal when
 // that changes: a status-notifier watcher on the session bus with a host
-// registered (and, once hosts have been seen by their bus names, one of them
-// still there), and an XEmbed tray manager owning its selection on the X
-// screen. Both are watched, never polled. A change is reported once it has
-// held for a moment: a watcher denies its host for an instant while a second
-// host registers.
+// registered (and, once hosts of other processes than the watcher's have
+// been seen by their bus names, one of them still there), and an XEmbed tray
+// manager owning its selection on the X screen. Both are watched, never
+// polled. A change is reported once it has held for a moment: a watcher
+// denies its host for an instant while a second host registers.
 class NotificationAreaWatch final : public QObject {
     Q_OBJECT
 public:
@@ -54,8 +54,15 @@ private:
     Areas reported_;
     QTimer settle_;
     QDBusServiceWatcher* serviceWatcher_ = nullptr;
-    // The hosts' names owned on the bus now, and whether any ever was.
-    QSet<QString> hostNames_;
+    // Whether a host is named on the bus by another connection than the
+    // watcher's: a watcher's own host may show nothing (budgie-daemon's is
+    // there, panel or not).
+    bool OtherHostNamed() const;
+
+    // The hosts' names owned on the bus now, with their owners; the
+    // watcher's owner; and whether a host other than the watcher's ever was.
+    QHash<QString, QString> hostNames_;
+    QString watcherOwner_;
     bool sawHostName_ = false;
     std::unique_ptr<XEmbedTraySelection> xembed_;
 };
