@@ -13,6 +13,8 @@ namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+// The name xapp-sn-watcher owns beside the watcher's.
+const QString kXAppWatcher = QStringLiteral("org.x.StatusNotifierWatcher");
 // A watcher that does not answer within this time counts as no host.
 constexpr int kAnswerWithinMs = 1000;
 constexpr int kSettleMs = 250;
@@ -73,6 +75,12 @@ NotificationAreaWatch::NotificationAreaWatch(QObject* parent) : QObject(parent) 
 }
 
 NotificationAreaWatch::~NotificationAreaWatch() = default;
+
+bool NotificationAreaWatch::WatcherIsXApp() const {
+    if (watcherOwner_.isEmpty()) return false;
+    const auto owner = QDBusConnection::sessionBus().interface()->serviceOwner(kXAppWatcher);
+    return owner.isValid() && owner.value() == watcherOwner_;
+}
 
 void NotificationAreaWatch::ReadStatusNotifierHost() {
     QDBusMessage get = QDBusMessage::createMethodCall(

@@ -25,6 +25,9 @@ public:
 
     bool StatusNotifierHost() const { return reported_.statusNotifierHost; }
     bool XEmbedTray() const { return reported_.xembedTray; }
+    // Whether the watcher is xapp-sn-watcher (Cinnamon's, which shows the
+    // items as XApp status icons).
+    bool WatcherIsXApp() const;
 
 signals:
     void changed();

@@ -15,7 +15,18 @@ QtTrayShell::QtTrayShell(QWidget& dialog, QIcon icon)
     : dialog_(dialog),
       picture_(std::move(icon)),
       message_(static_cast<unsigned>(QEvent::registerEventType())) {
+    hadHost_ = watch_.StatusNotifierHost();
     connect(&watch_, &NotificationAreaWatch::changed, this, [this] {
+        // xapp-sn-watcher keeps the items while Cinnamon's panel is gone; the
+        // panel back after a while showed the kept item with a broken
+        // picture. There the item registers anew.
+        const bool host = watch_.StatusNotifierHost();
+        if (host && !hadHost_ && icon_ && statusNotifier_ && icon_->isVisible() &&
+            watch_.WatcherIsXApp()) {
+            icon_->hide();
+            icon_->show();
+        }
+        hadHost_ = host;
         if (areaCallback_) areaCallback_();
     });
     // Qt registers the icon again only with a watcher that appears where none

@@ -61,6 +61,8 @@ private:
     unsigned iconId_ = 0;
     bool statusNotifier_ = false;
     bool kindKnown_ = false;
+    // Whether a status-notifier host was there at the last change.
+    bool hadHost_ = false;
     Callback callback_;
     std::function<void(int)> commandCallback_;
     std::function<void()> areaCallback_;
