@@ -196,14 +196,8 @@ class PlasmaDesktop(sessions.Desktop):
 
     def stop(self):
         super().stop()
-        # What the buses started for the shell (kactivitymanagerd, the
-        # accessibility registry, KIO workers) runs in the session's home.
-        for pid in os.listdir("/proc"):
-            try:
-                if pid.isdigit() and os.readlink(f"/proc/{pid}/cwd").startswith(self.home):
-                    os.kill(int(pid), signal.SIGKILL)
-            except OSError:
-                pass
+        # kactivitymanagerd, the accessibility registry, KIO workers.
+        self.end_left_in_home()
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)

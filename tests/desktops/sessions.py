@@ -147,6 +147,16 @@ class Desktop:
         for name in reversed(list(self.processes)):
             self.end(name)
 
+    def end_left_in_home(self):
+        """Ends what the buses started for the desktop (they run in the
+        session's home, as the bus does) and outlived them."""
+        for pid in os.listdir("/proc"):
+            try:
+                if pid.isdigit() and os.readlink(f"/proc/{pid}/cwd").startswith(self.home):
+                    os.kill(int(pid), signal.SIGKILL)
+            except OSError:
+                pass
+
     def __enter__(self):
         return self
 

@@ -46,6 +46,20 @@ class Bus:
         except dbus.DBusException:
             return None
 
+    def names(self):
+        """The names owned on the bus now."""
+        try:
+            return [str(n) for n in self._connection().list_names()]
+        except dbus.DBusException:
+            return []
+
+    def owner_name(self, name):
+        """The unique name of the name's owner, or None."""
+        try:
+            return str(self._connection().get_name_owner(name))
+        except dbus.DBusException:
+            return None
+
     def items_of(self, pid):
         """The registered items whose owner is the process `pid`."""
         return [(service, path) for service, path in self.items()
