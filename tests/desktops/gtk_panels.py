@@ -144,7 +144,8 @@ class GtkPanel(panel_row.XEmbedPanel):
 
     def open_menu(self, program, icon):
         if not self._item(program):
-            menu = super().open_menu(program, icon)
+            # Where the icon is now: a tray may lay its icons out anew.
+            menu = super().open_menu(program, self.icon(program) or icon)
             self._say("an XEmbed icon", "the program's own")
             return menu
         poll(f"{self.name} to read the icon's menu", lambda: self.desk.menu_read(program),
