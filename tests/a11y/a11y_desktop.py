@@ -5,8 +5,8 @@ AT-SPI tree read with pyatspi.
 
 The buses are private so that no other test's program turns its
 accessibility bridge on, and so that this program sees exactly what it would
-see with a screen reader running: the bus launcher's ScreenReaderEnabled set
-before it starts, and no QT_LINUX_ACCESSIBILITY_ALWAYS_ON.
+see with a screen reader running: the bus launcher's IsEnabled set before it
+starts, and no QT_LINUX_ACCESSIBILITY_ALWAYS_ON.
 """
 import os
 import re
@@ -70,16 +70,19 @@ class Buses:
         self.address = poll("the private session bus",
                             lambda: open(address_file).readline().strip())
         # The a11y bus socket goes under XDG_RUNTIME_DIR: ours, not the
-        # user's, which other runs share.
+        # user's, which other runs share. The launcher keeps the switch set
+        # below in the desktop's settings: in memory here, or it would stay
+        # on in the user's own settings, for every later login and test.
         self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address,
-                        XDG_RUNTIME_DIR=runtime)
+                        XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory")
         self.env.pop("AT_SPI_BUS_ADDRESS", None)
         self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         poll("the accessibility bus", lambda: "unix:" in self._bus_call("GetAddress"))
-        # What a screen reader does when it starts.
+        # What a screen reader does when it starts. IsEnabled, which every
+        # launcher has; newer ones (at-spi2-core 2.62) have no ScreenReaderEnabled.
         run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
             "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
-            "string:ScreenReaderEnabled", "variant:boolean:true", check=True, env=self.env)
+            "string:IsEnabled", "variant:boolean:true", check=True, env=self.env)
         self.items_file = None
         if status_notifier:
             self.items_file = os.path.join(self.dir, "items")
