@@ -23,6 +23,17 @@ if [ "${1:-}" = --retry-silent-failure ]; then
 fi
 [ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGS...]" >&2; exit 2; }
 
+# Without Wine (Debian testing has none at present) nothing Windows runs:
+# there is no prefix to prepare, and a test is skipped (77), saying why.
+if ! command -v wine >/dev/null; then
+  if [ "$1" = --init ]; then
+    echo "wine-run.sh: no Wine on this system (no wine command): no prefix to prepare" >&2
+    exit 0
+  fi
+  echo "wine-run.sh: no Wine on this system (no wine command): $1 cannot run here, skipped" >&2
+  exit 77
+fi
+
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # Sound goes to the session's sound server (PULSE_SERVER) and nowhere else:
 # without one, no driver at all, so that no test plays through real speakers
