@@ -154,6 +154,33 @@ def popup_menu(before):
     return None
 
 
+def plain_key(name):
+    """What to give "xdotool key" for the key of that keysym pressed alone:
+    its keycode on this display. By its name, xdotool 3.20160805 types a
+    keysym at whichever level of its key it finds first, and in xkb-data
+    2.48's keymap (Debian testing) that is F1's level with Alt: "xdotool key
+    F1" sent Alt+F1."""
+    import ctypes
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the display to look up a key")
+    try:
+        code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
+    finally:
+        x11.XCloseDisplay(display)
+    if not code:
+        raise Failure(f"no key on this display types {name}")
+    return str(code)
+
+
 def docked_icon(windows):
     """Of a program's X windows, the icon a tray host has taken in: shown,
     and a child of something other than the root window."""

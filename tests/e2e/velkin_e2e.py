@@ -25,7 +25,8 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
 from velkin_testing import (DeadMount, Failure, RecordingOpener, deadline, docked_icon,  # noqa: E402,F401
-                            poll, popup_menu, run, shown_windows, stop_process, wait_exit)
+                            plain_key, poll, popup_menu, run, shown_windows, stop_process,
+                            wait_exit)
 
 SKIP = 77
 
@@ -626,7 +627,7 @@ def scenario_help_key(exe):
                  ("the days field", close_calendar_and_go_to_days)]
         for n, (where, before) in enumerate(steps, start=1):
             before()
-            run("xdotool", "key", "F1", check=True)
+            run("xdotool", "key", plain_key("F1"), check=True)
             calls = poll(f"the opener after F1 in {where}", lambda: len(opener.calls()) >= n and opener.calls())
             if calls[-1] != ["file://" + urllib.parse.quote(guide)]:
                 raise Failure(f"F1 in {where} opened {calls[-1]!r}, not {guide}")
@@ -644,7 +645,7 @@ def scenario_help_key(exe):
                         f"Run={ini_text(finish)}\nEdit%20Seconds=2\n")
     try:
         dialog = poll("the dialog", lambda: p.viewable("Varez Velkin"))
-        key(dialog, "alt+s", "F1")
+        key(dialog, "alt+s", plain_key("F1"))
         box = poll("the missing guide's box", lambda: p.top_level("Velkin"), timeout=5)
         wait_drawn(box, "the missing guide's box")
         screenshot("help-missing")

@@ -21,7 +21,7 @@ import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
-from velkin_testing import (Failure, RecordingOpener, deadline, poll, popup_menu,  # noqa: E402,F401
+from velkin_testing import (Failure, RecordingOpener, deadline, plain_key, poll, popup_menu,  # noqa: E402,F401
                             shown_windows)
 from velkin_testing import docked_icon as icon_among  # noqa: E402
 
@@ -148,7 +148,7 @@ def start_and_exit(root):
     try:
         dialog = poll("the dialog", lambda: visible_windows(process.pid, "^Varez Velkin$"))[0]
         run("xdotool", "windowfocus", "--sync", str(dialog))
-        run("xdotool", "key", "F1")
+        run("xdotool", "key", plain_key("F1"))
         guide = "file://" + urllib.parse.quote(os.path.join(root, "usr/lib/velkin/Velkin.html"))
         calls = poll("the guide opened on F1", opener.calls)
         if calls != [[guide]]:
