@@ -161,10 +161,11 @@ class Walk:
             return None
 
         shown = poll("the file chooser", chooser, timeout=5)
-        name_field = self.with_focus_inside(shown, "the file chooser")
+        self.with_focus_inside(shown, "the file chooser")
         key("ctrl+a")
         type_text(path)
-        poll(f"the chooser's name field to read {path!r}", lambda: text_of(name_field) == path,
+        poll(f"the chooser's name field to read {path!r}",
+             lambda: any(role(n) == "text" and text_of(n) == path for n in descendants(shown)),
              timeout=3)
         key("Return")
         poll("the file chooser to close", lambda: chooser() is None, timeout=5)
