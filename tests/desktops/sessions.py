@@ -17,6 +17,7 @@ starts that desktop in DIR, prints the variables that point a shell at it
 and keeps it up until interrupted.
 """
 import array
+import fcntl
 import glob
 import os
 import pwd
@@ -196,16 +197,46 @@ XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+def displays_in_use():
+    """The X display numbers taken on this machine: by a lock file, a socket
+    file, or an abstract socket. Xvfb's own choice (-displayfd) goes by the
+    lock files alone, and those of running servers have been seen to vanish
+    here (other sessions' X servers in the same network namespace); a
+    client of the display then reaches the other server's abstract socket
+    first, and a window manager started there failed to open the display."""
+    used = set()
+    for pattern, form in (("/tmp/.X*-lock", r"/tmp/\.X(\d+)-lock"),
+                          ("/tmp/.X11-unix/X*", r"/tmp/\.X11-unix/X(\d+)")):
+        for path in glob.glob(pattern):
+            found = re.fullmatch(form, path)
+            if found:
+                used.add(int(found.group(1)))
+    try:
+        with open("/proc/net/unix") as f:
+            used.update(int(n) for n in re.findall(r"@/tmp/\.X11-unix/X(\d+)\s*$", f.read(),
+                                                   re.M))
+    except OSError:
+        pass
+    return used
+
+
 class XDesktop(Desktop):
     def __init__(self, work, window_manager=True, bus=True):
         super().__init__(work)
-        display_file = os.path.join(work, "display")
-        with open(display_file, "w") as out:
-            self.spawn("xvfb", ["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
-                                "1280x800x24", "-nolisten", "tcp"], pass_fds=(out.fileno(),))
-        number = poll("Xvfb", lambda: open(display_file).read().strip())
-        self.env["DISPLAY"] = ":" + number
-        poll("the display", lambda: quiet("xdpyinfo", env=self.env))
+        # One test at a time chooses, until its server holds the number;
+        # above the numbers X servers take for themselves from 0 on.
+        with open(os.path.join(tempfile.gettempdir(), "velkin-x-displays.lock"), "a") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            number = min(set(range(20, 1000)) - displays_in_use())
+            xvfb = self.spawn("xvfb", ["Xvfb", f":{number}", "-screen", "0", "1280x800x24",
+                                       "-nolisten", "tcp"])
+            self.env["DISPLAY"] = f":{number}"
+
+            def answers():
+                if xvfb.poll() is not None:
+                    raise Failure(f"Xvfb could not take the display :{number}: see xvfb.log")
+                return quiet("xdpyinfo", env=self.env)
+            poll("the display", answers)
         # Configuration the panel's settings daemon finds when the bus starts it.
         channel = os.path.join(self.env["XDG_CONFIG_HOME"], "xfce4", "xfconf",
                                "xfce-perchannel-xml")
