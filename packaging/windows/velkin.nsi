@@ -122,7 +122,19 @@ Section "Uninstall"
   ${EndIf}
   Delete "${SHORTCUT}"
   !insertmacro Files "un"
-  Delete "$INSTDIR\Uninstall.exe"
+  ; This is the uninstaller's copy in the temporary folder; the one it was
+  ; started as may still be on its way out, and a running program's file
+  ; cannot be deleted. Left there, it would keep the folder too.
+  StrCpy $1 0
+  ${Do}
+    Delete "$INSTDIR\Uninstall.exe"
+    ${IfNot} ${FileExists} "$INSTDIR\Uninstall.exe"
+    ${OrIf} $1 >= 600
+      ${Break}
+    ${EndIf}
+    Sleep 50
+    IntOp $1 $1 + 1
+  ${Loop}
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ; The settings under Software\Tandrel Software\Velkin stay: they are the

@@ -56,8 +56,14 @@ shows_help "$folder_win\\Velkin.exe"
 starts_and_saves "$folder_win\\Velkin.exe"
 echo "the installed Velkin.exe shows its help box, its dialog, and saves its profile"
 
-echo "--- silent uninstall"
+echo "--- silent uninstall, while its own file is still held for a moment"
+# As when the uninstaller that started the copy is still on its way out: the
+# copy must wait for the file to be free, not leave it and its folder.
+run "$probe" hold "$folder_win\\Uninstall.exe" 2000 "$(run winepath -w "$work/held" | tr -d '\r')" &
+holder=$!
+wait_until 20 test -e "$work/held" || fail "the uninstaller's file could not be held"
 uninstalls "$folder_win" "$folder"
+wait "$holder"
 [ -e "$folder" ] && fail "left in the install folder: $(ls -A "$folder")"
 [ -e "$shortcut" ] && fail "the shortcut is left"
 run reg query "$uninstall_key" >/dev/null 2>&1 && fail "the Uninstall entry is left"

@@ -12,18 +12,32 @@
 //                              callback) and picks menu item CHOICE (0-based)
 //   probe tray-dblclick        double-clicks the program's tray icon (through
 //                              its callback, as Wine's tray does)
+//   probe none-from PREFIX MS  no process runs a program whose Windows path
+//                              begins with PREFIX (names those still running
+//                              when MS pass)
+//   probe hold FILE MS MARKER  keeps FILE open, so that it cannot be deleted,
+//                              for MS (not stretched: the time it is held is
+//                              what is tried), and writes MARKER once it holds
+// Any other MS is the deadline on an idle machine; it is stretched by the build's time
+// scale like every test deadline.
 #include <windows.h>
+// After windows.h:
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "test_deadline.h"
 
 namespace {
 
-bool WaitFor(bool (*done)(const char*), const char* arg, DWORD ms) {
-    const DWORD end = GetTickCount() + ms;
+bool WaitFor(bool (*done)(const char*), const char* arg, long idleMs) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(velkin_test::ScaledMs(idleMs));
     while (!done(arg)) {
-        if (GetTickCount() > end) return false;
+        if (GetTickCount64() > end) return done(arg);
         Sleep(20);
     }
     return true;
@@ -41,6 +55,31 @@ bool MenuOpen(const char*) {
     return menu && IsWindowVisible(menu);
 }
 
+// The programs that processes run whose paths begin with PREFIX, whole.
+std::vector<std::string> RunningFrom(const std::string& prefix) {
+    std::vector<std::string> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return {"(no process list)"};
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        char image[MAX_PATH * 2] = {};
+        DWORD size = sizeof image;
+        if (QueryFullProcessImageNameA(process, 0, image, &size) && size >= prefix.size() &&
+            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, image, int(prefix.size()),
+                           prefix.c_str(), int(prefix.size())) == CSTR_EQUAL)
+            found.push_back(image);
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+bool NoneFrom(const char* prefix) { return RunningFrom(prefix).empty(); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +90,23 @@ int main(int argc, char** argv) {
         return WaitFor(Visible, arg, std::atoi(argv[3])) ? 0 : 1;
     if (!std::strcmp(command, "gone") && argc == 4)
         return WaitFor(Gone, arg, std::atoi(argv[3])) ? 0 : 1;
+    if (!std::strcmp(command, "none-from") && argc == 4) {
+        if (WaitFor(NoneFrom, arg, std::atoi(argv[3]))) return 0;
+        for (const std::string& image : RunningFrom(arg))
+            std::printf("still running: %s\n", image.c_str());
+        return 1;
+    }
+    if (!std::strcmp(command, "hold") && argc == 5) {
+        HANDLE held =
+            CreateFileA(arg, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (held == INVALID_HANDLE_VALUE) return 1;
+        HANDLE marker = CreateFileA(argv[4], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (marker == INVALID_HANDLE_VALUE) return 1;
+        CloseHandle(marker);
+        Sleep(static_cast<DWORD>(std::atoi(argv[3])));
+        CloseHandle(held);
+        return 0;
+    }
     if (!std::strcmp(command, "text")) {
         HWND w = FindWindowA(nullptr, arg);
         if (!w) return 1;
@@ -98,13 +154,14 @@ int main(int argc, char** argv) {
         const DWORD thread = GetWindowThreadProcessId(w, nullptr);
         // Until the focus is there: a window just made the foreground one may
         // still be taking its own focus back.
-        for (int i = 0; i < 50 && !(GetGUIThreadInfo(thread, &info) && info.hwndFocus == item);
-             ++i) {
+        const ULONGLONG end =
+            GetTickCount64() + static_cast<ULONGLONG>(velkin_test::ScaledMs(5000));
+        while (!(GetGUIThreadInfo(thread, &info) && info.hwndFocus == item)) {
+            if (GetTickCount64() > end) return 1;
             SetForegroundWindow(w);
             PostMessageA(w, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
             Sleep(50);
         }
-        if (info.hwndFocus != item) return 1;
         INPUT key[2] = {};
         key[0].type = INPUT_KEYBOARD;
         key[0].ki.wVk = static_cast<WORD>(std::atoi(argv[4]));

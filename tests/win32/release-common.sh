@@ -1,14 +1,16 @@
 # Shared by the Windows release tests (installer.sh, zip.sh): sourced after
 # wine_run, prefix and probe are set. Gives run, fail, a work folder, and the
-# check that a Velkin.exe starts and shows its help box.
+# check that a Velkin.exe starts and shows its help box. The probe's
+# deadlines (MS) are an idle machine's; it stretches them by the time scale.
+# shellcheck source=../common/waits.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../common/waits.sh"
 work=$(mktemp -d)
 app=
 cleanup_app() {
   [ -n "$app" ] && kill -0 "$app" 2>/dev/null || return 0
   run "$probe" press Velkin 1 >/dev/null 2>&1
   run "$probe" press "Varez Velkin" 131 >/dev/null 2>&1
-  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || return 0; sleep 0.1; done
-  kill "$app" 2>/dev/null
+  wait_gone 10 "$app" || kill "$app" 2>/dev/null
 }
 fail() { echo "FAIL: $*"; exit 1; }
 # Wine turns Start-menu shortcuts into Linux menu entries under the data
@@ -45,11 +47,15 @@ starts_and_saves() {
 }
 
 # The uninstaller of the install folder FOLDER_WIN (FOLDER on Linux), run
-# silently. It runs from a copy in the temporary folder and returns at once:
-# wait up to 10 s for it to take the folder away.
+# silently. It starts a copy of itself in the temporary folder, which does
+# the work, and returns at once: the copy is waited for to its end.
 uninstalls() {
+  local temp_win
+  temp_win=$(run cmd /c echo %TEMP% | tr -d '\r')
   run "$1\\Uninstall.exe" /S || fail "the uninstaller of $1 ended with $?"
-  for _ in $(seq 100); do [ -e "$2" ] || break; sleep 0.1; done
+  # NSIS names the copy's folder ~nsuN.tmp.
+  run "$probe" none-from "$temp_win\\~nsu" 60000 ||
+    fail "the uninstaller's copy in $temp_win did not end"
 }
 
 # EXE (a Linux path) is what a release should ship: stripped, under 256 KB,
