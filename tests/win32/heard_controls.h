@@ -7,10 +7,12 @@
 // After windows.h:
 #include <oleacc.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 
 #include "resource.h"
+#include "test_deadline.h"
 
 namespace heard {
 
@@ -74,11 +76,13 @@ inline bool ValueFits(const Expected& want, const std::string& value, HWND contr
 // The names are read with a countdown running: the first tick writes the
 // remaining time a second after the start.
 inline bool AwaitFirstTick(HWND dialog) {
-    for (int i = 0; i < 60; ++i) {
-        if (ShownText(GetDlgItem(dialog, IDC_STATUS)).find('(') != std::string::npos) return true;
-        Sleep(50);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(velkin_test::ScaledMs(10000));
+    while (ShownText(GetDlgItem(dialog, IDC_STATUS)).find('(') == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Sleep(20);
     }
-    return false;
+    return true;
 }
 
 }  // namespace heard

@@ -29,6 +29,7 @@
 
 #include "heard_controls.h"
 #include "resource.h"
+#include "test_deadline.h"
 #include "uia_names.h"
 
 namespace {
@@ -110,9 +111,14 @@ std::string States(long state) {
     return s;
 }
 
-// Waits for the condition, taking in the program's events meanwhile.
-bool Poll(const std::function<bool()>& done, int ms = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+// How long the program may take to answer a key, on an idle machine.
+constexpr long kAnswerMs = 10000;
+
+// Waits for the condition, taking in the program's events meanwhile, until
+// the deadline: IDLE_MS on an idle machine, stretched for this one.
+bool Poll(const std::function<bool()>& done, long idleMs = kAnswerMs) {
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(velkin_test::ScaledMs(idleMs));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return done();
         MSG msg;
@@ -132,7 +138,7 @@ HWND Dialog(const char* title) {
 
 int Names(const char* title) {
     HWND dialog = Dialog(title);
-    heard::AwaitFirstTick(dialog);
+    if (!heard::AwaitFirstTick(dialog)) throw Failure("the countdown never wrote its first tick");
     std::printf("| control | name | role | value | states |\n|---|---|---|---|---|\n");
     std::vector<std::string> wrong;
     for (const heard::Expected& want : heard::kExpected) {
@@ -188,15 +194,37 @@ void Type(const std::string& text) {
     Send(inputs);
 }
 
-// The last focus event of the program's.
+// The last focus event of the program's, and how many have come.
 struct Told {
     HWND hwnd = nullptr;
     LONG object = 0, child = 0;
+    unsigned long count = 0;
 } told_;
 
 void CALLBACK OnFocus(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
-    told_ = {hwnd, object, child};
+    told_ = {hwnd, object, child, told_.count + 1};
 }
+
+// The dialog's Tab stops, in their order: a Tab from the last goes back to
+// the first.
+const std::vector<std::string> kTabOrder = {"Time",
+                                            "Date",
+                                            "Days",
+                                            "Hours",
+                                            "Minutes",
+                                            "Seconds",
+                                            "Play a Sound...",
+                                            "Display a message...",
+                                            "Run a program or open a website...",
+                                            "Browse for the sound file",
+                                            "Browse for the program or document",
+                                            "Test Notifications",
+                                            "Run a program or open a website",
+                                            "Start Timer",
+                                            "Clear Timer",
+                                            "Display a message",
+                                            "Play a Sound",
+                                            "Repeat Timer"};
 
 class Walk {
 public:
@@ -242,14 +270,34 @@ public:
             throw Failure("the focus is on \"" + FocusName() + "\", not \"" + name + "\"");
     }
 
-    void TabTo(const std::string& name) {
-        for (int i = 0; i < 20; ++i) {
-            if (FocusName() == name) return;
-            const std::string before = FocusName();
+    // One Tab (Shift+Tab when BACK), then the focus event it causes: the
+    // keyboard focus leaves the control it was on, and the event naming the
+    // control it went to arrives. Only then may the next key go: a key sent
+    // before a late event came would move the focus on past its target.
+    void Tab(bool back = false) {
+        const HWND from = Focused();
+        const unsigned long seen = told_.count;
+        if (back) {
+            Chord(VK_SHIFT, VK_TAB);
+        } else {
             Press(VK_TAB);
-            Poll([&] { return FocusName() != before; }, 1000);
         }
-        throw Failure("Tab never reached \"" + name + "\"");
+        if (!Poll([&] {
+                return told_.count > seen && told_.hwnd != from && told_.hwnd == Focused();
+            }))
+            throw Failure(std::string(back ? "Shift+Tab" : "Tab") + " from \"" + Hear(from).name +
+                          "\" brought no focus event for the control it moved to; the last one "
+                          "leads to \"" +
+                          FocusName() + "\"");
+    }
+
+    void TabTo(const std::string& name) {
+        // One lap reaches every stop.
+        for (std::size_t i = 0; i <= kTabOrder.size(); ++i) {
+            if (FocusName() == name) return;
+            Tab();
+        }
+        throw Failure("Tab never reached \"" + name + "\": a lap ended on \"" + FocusName() + "\"");
     }
 
     Heard Control(int id) const { return Hear(GetDlgItem(dialog_, id)); }
@@ -291,12 +339,17 @@ public:
     }
     HWND AwaitBox(const char* what) {
         HWND box = nullptr;
-        if (!Poll([&] { return (box = Box()) != nullptr && GetForegroundWindow() == box; }, 8000))
+        if (!Poll([&] { return (box = Box()) != nullptr && GetForegroundWindow() == box; }))
             throw Failure(std::string("no ") + what);
         return box;
     }
+    // The box gone, the dialog in front again, and the event that tells
+    // where its focus went back to heard.
     void AwaitBoxGone(const char* what) {
-        if (!Poll([&] { return Box() == nullptr && GetForegroundWindow() == dialog_; }, 5000))
+        if (!Poll([&] {
+                return Box() == nullptr && GetForegroundWindow() == dialog_ &&
+                       told_.hwnd == Focused();
+            }))
             throw Failure(std::string("the ") + what + " stayed, or the dialog lost the keyboard");
     }
 
@@ -317,33 +370,17 @@ public:
         // One lap of Tab from the first field, and one step back; the
         // minutes left from before keep "Repeat Timer" enabled.
         TabTo("Time");
-        const std::vector<std::string> order = {"Time",
-                                                "Date",
-                                                "Days",
-                                                "Hours",
-                                                "Minutes",
-                                                "Seconds",
-                                                "Play a Sound...",
-                                                "Display a message...",
-                                                "Run a program or open a website...",
-                                                "Browse for the sound file",
-                                                "Browse for the program or document",
-                                                "Test Notifications",
-                                                "Run a program or open a website",
-                                                "Start Timer",
-                                                "Clear Timer",
-                                                "Display a message",
-                                                "Play a Sound",
-                                                "Repeat Timer",
-                                                "Time"};
         std::string lap = FocusName();
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            Press(VK_TAB);
-            ExpectFocus(order[i]);
-            lap += " > " + order[i];
+        for (std::size_t i = 1; i <= kTabOrder.size(); ++i) {
+            const std::string& want = kTabOrder[i % kTabOrder.size()];
+            Tab();
+            if (FocusName() != want)
+                throw Failure("Tab went to \"" + FocusName() + "\", not \"" + want + "\"");
+            lap += " > " + want;
         }
-        Chord(VK_SHIFT, VK_TAB);
-        ExpectFocus("Repeat Timer");
+        Tab(true);
+        if (FocusName() != "Repeat Timer")
+            throw Failure("Shift+Tab went to \"" + FocusName() + "\", not \"Repeat Timer\"");
         std::printf("ok: Tab order %s; Shift+Tab back to Repeat Timer\n", lap.c_str());
 
         // A relative countdown of 30 seconds, typed; Tab selects what a

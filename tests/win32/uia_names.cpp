@@ -120,7 +120,10 @@ int UiaNames(const char* title) {
         std::fprintf(stderr, "FAIL: no dialog %s\n", title);
         return 1;
     }
-    heard::AwaitFirstTick(dialog);
+    if (!heard::AwaitFirstTick(dialog)) {
+        std::fprintf(stderr, "FAIL: the countdown never wrote its first tick\n");
+        return 1;
+    }
     Ref<IUIAutomation> uia;
     HRESULT hr = CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER,
                                   __uuidof(IUIAutomation), uia.OutVoid());
