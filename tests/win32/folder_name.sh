@@ -23,6 +23,7 @@ cases=(
   "My Velkin-main||shown"
   "My Velkin-main|/m|hidden"
 )
+dialog_exists() { run "$probe" hidden "Varez Velkin" || run "$probe" wait "Varez Velkin" 0; }
 failed=
 printf '%-16s %-10s %-8s %s\n' folder arguments expected seen
 for c in "${cases[@]}"; do
@@ -34,11 +35,16 @@ for c in "${cases[@]}"; do
   run "$work/$folder/Velkin.exe" $args &
   app=$!
   # The dialog exists from the start; the hold keeps it hidden for 100 ms.
-  for _ in $(seq 200); do run "$probe" hidden "Varez Velkin" >/dev/null && break
-    run "$probe" wait "Varez Velkin" 0 >/dev/null && break; sleep 0.1; done
-  seen=hidden
-  # Long enough for a hold whose timer fires late on a loaded machine.
-  run "$probe" wait "Varez Velkin" 4000 && seen=shown
+  wait_until 20 dialog_exists || fail "no dialog from $folder/Velkin.exe"
+  if [ "$expected" = shown ]; then
+    seen=hidden
+    run "$probe" wait "Varez Velkin" 20000 && seen=shown
+  else
+    # Nothing must show it: the hold's end is not seen from outside, so the
+    # test watches for a while, longer on a slower machine.
+    seen=shown
+    run "$probe" wait "Varez Velkin" 1000 || seen=hidden
+  fi
   printf '%-16s %-10s %-8s %s\n' "$folder" "${args:-(none)}" "$expected" "$seen"
   [ "$seen" = "$expected" ] || failed=1
   end_app

@@ -43,11 +43,14 @@ start() {
   app=$!
   run "$probe" wait "Varez Velkin" 20000 || fail "no dialog from $1.exe"
 }
+# What the handler was given, once it wrote it; empty when nothing came.
 opened() {
-  for _ in $(seq 100); do [ -s "$work/opened" ] && break; sleep 0.1; done
+  wait_until "${1:-10}" test -s "$work/opened"
   tr -d '\r' 2>/dev/null <"$work/opened"
   rm -f "$work/opened"
 }
+status_line() { run "$probe" item-text "Varez Velkin" $IDC_STATUS | tr -d '\r'; }
+status_is_not() { [ "$(status_line)" != "$1" ]; }
 
 echo "--- F1 in the time picker and in the minutes field opens Velkin.html beside the program"
 start Velkin
@@ -68,17 +71,21 @@ start Alarm
 # A countdown of five minutes, to see it tick behind the box.
 run "$probe" set-text "Varez Velkin" $IDC_MINUTES 5 || fail "no minutes field"
 run "$probe" press "Varez Velkin" $IDC_START
+# The first tick writes the remaining time a second after the start.
+wait_until 10 status_is_not "" || fail "the countdown never showed its remaining time"
 run "$probe" key "Varez Velkin" $IDC_MINUTES $VK_F1 || fail "no focus on the minutes field"
 box=Alarm
 run "$probe" wait Alarm 10000 || fail "no box captioned Alarm"
 run "$probe" text Alarm | tee "$work/box.txt"
 grep -q 'Alarm.html' "$work/box.txt" || fail "the box does not name Alarm.html"
-before=$(run "$probe" item-text "Varez Velkin" $IDC_STATUS | tr -d '\r')
-sleep 2.2
-after=$(run "$probe" item-text "Varez Velkin" $IDC_STATUS | tr -d '\r')
+before=$(status_line)
+# The next tick, a second on, must come while the box waits for its OK.
+wait_until 10 status_is_not "$before"
+after=$(status_line)
 echo "status while the box is open: '$before', then '$after'"
-[ -n "$before" ] && [ "$before" != "$after" ] || fail "the countdown stood still behind the box"
-[ -z "$(opened)" ] || fail "something was opened although the guide is missing"
+run "$probe" wait Alarm 0 || fail "the box closed by itself"
+[ "$before" != "$after" ] || fail "the countdown stood still behind the box"
+[ -z "$(opened 0)" ] || fail "something was opened although the guide is missing"
 run "$probe" press Alarm 1
 run "$probe" gone Alarm 5000 || fail "the box did not close"
 box=

@@ -27,9 +27,11 @@ remove_install() {
 trap 'cleanup_app; remove_install; rm -rf "$work"' EXIT
 remove_install
 
-# Everything the installer writes on the disk, outside the user's profile.
+# Everything the installer writes on the disk, outside the user's profile:
+# what is newer than the mark, once a file written now is newer than it.
 touch "$work/before"
-sleep 1
+ticked_past_mark() { touch "$work/now" && [ "$work/now" -nt "$work/before" ]; }
+wait_until 5 ticked_past_mark || fail "the clock of the file system stands still"
 
 echo "--- silent install with /AUTOSTART"
 run "$setup" /S /AUTOSTART || fail "the installer ended with $?"

@@ -28,8 +28,8 @@ app=$!
 run "$probe" wait "Varez Velkin" 20000 || fail "no dialog"
 run "$probe" set-text "Varez Velkin" $IDC_MINUTES 25 || fail "cannot type the minutes"
 run "$probe" press "Varez Velkin" $IDC_START || fail "cannot press Start"
-for _ in $(seq 50); do [ "$(value StopDate LoadDate)" = 0x1 ] && break; sleep 0.1; done
-[ "$(value StopDate LoadDate)" = 0x1 ] || fail "the countdown was not armed"
+armed() { [ "$(value StopDate LoadDate)" = 0x1 ]; }
+wait_until 10 armed || fail "the countdown was not armed"
 run "$probe" set-text "Varez Velkin" $IDC_HOURS 2
 run "$probe" set-text "Varez Velkin" $IDC_MESSAGE "Tea is ready"
 run "$probe" check "Varez Velkin" $IDC_ENABLE_MSG 1
@@ -37,8 +37,7 @@ run "$probe" check "Varez Velkin" $IDC_ENABLE_MSG 1
 echo "--- the session ends"
 start=$(date +%s.%N)
 run wineboot --end-session || fail "wineboot --end-session failed"
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program outlived the end of the session"
+wait_gone 10 "$app" || fail "the program outlived the end of the session"
 wait $app; status=$?
 app=
 took=$(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start }")
@@ -60,12 +59,13 @@ echo "--- a restart brings the countdown back, running"
 run "$velkin" &
 app=$!
 run "$probe" wait "Varez Velkin" 20000 || fail "no dialog after the restart"
-status_text=
-for _ in $(seq 40); do
+# The first tick writes the remaining time a second after the start.
+ticked() {
   status_text=$(run "$probe" item-text "Varez Velkin" $IDC_STATUS)
-  case "$status_text" in *:*:*) break ;; esac
-  sleep 0.1
-done
+  case "$status_text" in *:*:*) return 0 ;; *) return 1 ;; esac
+}
+status_text=
+wait_until 10 ticked
 echo "status line after the restart: $status_text"
 case "$status_text" in
   "Time Remaining: (00:24:"*) ;;
@@ -79,12 +79,10 @@ app=
 echo "--- the same with the dialog hidden in the tray"
 run "$velkin" /m &
 app=$!
-for _ in $(seq 100); do run "$probe" hidden "Varez Velkin" >/dev/null && break; sleep 0.1; done
-run "$probe" hidden "Varez Velkin" || fail "the dialog is not there, or shown"
+wait_until 20 run "$probe" hidden "Varez Velkin" || fail "the dialog is not there, or shown"
 run "$probe" set-text "Varez Velkin" $IDC_MESSAGE "Changed in the tray"
 run wineboot --end-session || fail "wineboot --end-session failed"
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the hidden program outlived the end of the session"
+wait_gone 10 "$app" || fail "the hidden program outlived the end of the session"
 wait $app
 app=
 [ "$(value Settings Msg)" = "Changed in the tray" ] || fail "a hidden dialog's fields were not saved"

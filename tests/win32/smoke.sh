@@ -29,14 +29,9 @@ docked_icon() {
   done
   return 1
 }
-wait_docked() {
-  for _ in $(seq 50); do docked_icon && return 0; sleep 0.1; done
-  return 1
-}
-wait_undocked() {
-  for _ in $(seq 50); do docked_icon >/dev/null || return 0; sleep 0.1; done
-  return 1
-}
+undocked() { ! docked_icon >/dev/null; }
+wait_docked() { wait_until 10 docked_icon; }
+wait_undocked() { wait_until 10 undocked; }
 run reg delete "$key" /f >/dev/null 2>&1
 wait_undocked || fail "a Wine program's icon is in the tray already"
 
@@ -74,19 +69,16 @@ run "$velkin" "/m" &
 app=$!
 wait_docked >/dev/null || fail "no icon docked in the tray"
 run "$probe" hidden "Varez Velkin" || fail "the dialog is not there, or shown"
-sleep 0.5  # past the start-up timer that ends the hold
-run "$probe" hidden "Varez Velkin" || fail "the dialog showed by itself"
+# Nothing must show it: the start-up hold (100 ms) ends unseen from outside,
+# so the test watches for a while, longer on a slower machine.
+run "$probe" wait "Varez Velkin" 500 && fail "the dialog showed by itself"
 # Through the icon's callback: under trayer, Wine's docked icon gets no
 # pointer input from the display here. A "Restore" that arrives while the
 # start-up hold still runs is dropped on purpose, and on a loaded machine the
-# hold's timer can fire well after the half second above: a double-click that
-# showed nothing is repeated, for ten seconds at most.
-shown=
-for _ in $(seq 10); do
-  run "$probe" tray-dblclick || fail "no tray window"
-  run "$probe" wait "Varez Velkin" 1000 && { shown=1; break; }
-done
-[ -n "$shown" ] || fail "a double-click on the icon did not show the dialog"
+# hold's timer can fire late: a double-click that showed nothing is repeated
+# until one shows the dialog (a second one on a shown dialog changes nothing).
+restored() { run "$probe" tray-dblclick && run "$probe" wait "Varez Velkin" 500; }
+wait_until 20 restored || fail "a double-click on the icon did not show the dialog"
 run "$probe" press "Varez Velkin" 131
 wait $app; status=$?
 [ $status -eq 0 ] || fail "Velkin /m ended with $status"

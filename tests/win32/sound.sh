@@ -7,6 +7,7 @@
 # without one it is skipped (status 77).
 set -uo pipefail
 wine_run=$1 prefix=$2 velkin=$3 probe=$4
+here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${PULSE_SERVER:-}" ] || [ -z "${VELKIN_PULSE_SINK:-}" ] || [ -z "${DISPLAY:-}" ]; then
   echo "SKIP: no desktop session with a sound server (scripts/desktop-session.sh)"
   exit 77
@@ -18,6 +19,8 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 run() { "$wine_run" --prefix "$prefix" "$@"; }
+# shellcheck source=../common/waits.sh
+. "$here/../common/waits.sh"
 title="Varez Velkin"
 key='HKCU\Software\Tandrel Software\Velkin'
 IDC_ENABLE_SOUND=1010 IDC_TEST=1017 IDC_SOUND_PATH=1023 ID_TRAY_EXIT=131
@@ -41,15 +44,35 @@ pids+=($!)
 parec --device="$VELKIN_PULSE_SINK.monitor" "${format[@]}" >"$work/rec.raw" &
 recorder=$!
 pids+=($recorder)
-# With "Play a Sound..." unchecked nothing plays; the monitor needs a lead
-# before it records faithfully anyway.
+# The monitor hands over nothing for its first moments, and what it hands
+# over may lag the clock by a second or two: the presses wait for the
+# recording to flow, and the end is the tone heard, then silence recorded.
+recording() { [ -s "$work/rec.raw" ]; }
+# A loud part (over 2 % of full scale, as the silence cut below counts it),
+# then at least 1 s of quiet recorded after it.
+heard_and_over() {
+  /usr/bin/python3 - "$work/rec.raw" <<'PY'
+import array, sys
+data = open(sys.argv[1], "rb").read()
+samples = array.array("h", data[: len(data) // 2 * 2])
+per_window = 480 * 2  # 10 ms of both channels at 48 kHz
+windows = [max(map(abs, samples[i:i + per_window]), default=0)
+           for i in range(0, len(samples) - per_window + 1, per_window)]
+loud = [i for i, peak in enumerate(windows) if peak > 0.02 * 32768]
+sys.exit(0 if loud and len(windows) - 1 - loud[-1] >= 100 else 1)
+PY
+}
+wait_until 10 recording || fail "the recording of the sink never started"
+# With "Play a Sound..." unchecked nothing plays: the silence between the two
+# presses is what shows it, and the monitor needs a lead before it records
+# faithfully anyway.
 run "$probe" check "$title" $IDC_ENABLE_SOUND 0 || fail "no sound check box"
 run "$probe" press "$title" $IDC_TEST
-sleep 1.5
+sleep 1.5  # the silence after the unchecked press: part of what is checked
 run "$probe" check "$title" $IDC_ENABLE_SOUND 1
 run "$probe" set-text "$title" $IDC_SOUND_PATH "$tone_windows" || fail "no sound path field"
 run "$probe" press "$title" $IDC_TEST
-sleep 2.6  # the tone, and a margin for Wine's start of the stream
+wait_until 20 heard_and_over || echo "no tone and silence after it in the recording"
 kill $recorder
 wait $recorder 2>/dev/null
 

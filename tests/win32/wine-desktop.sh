@@ -6,7 +6,10 @@
 # (its pid in app), and starts a display and a tray host where the session
 # has none. On exit, the program and everything started here are ended; a
 # script with more to close defines stop_app, which is called instead of
-# end_app.
+# end_app. The probe's deadlines (MS) are an idle machine's; it stretches them
+# by the time scale, as the waits of waits.sh do theirs.
+# shellcheck source=../common/waits.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../common/waits.sh"
 work=$(mktemp -d)
 pids=()
 app=
@@ -31,7 +34,8 @@ start_display_if_none() {
   [ -z "${DISPLAY:-}" ] || return 0
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  # Xvfb writes its number once it takes connections.
+  wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
   DISPLAY=:$(cat "$work/display")
   export DISPLAY
 }
@@ -41,7 +45,9 @@ start_tray_if_none() {
   [ "$(xdotool search --classname trayer 2>/dev/null | wc -l)" -eq 0 ] || return 0
   trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
   pids+=($!)
-  sleep 0.5
+  # Up once it owns the screen's tray selection.
+  wait_until 10 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/tray-selection-owned.py" ||
+    fail "trayer took no tray selection"
 }
 
 # The program in app, if it still runs, is asked to exit through its tray
@@ -49,8 +55,7 @@ start_tray_if_none() {
 end_app() {
   if [ -z "$app" ] || ! kill -0 "$app" 2>/dev/null; then app=; return 0; fi
   run "$probe" press "Varez Velkin" 131 >/dev/null 2>&1
-  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$app" 2>/dev/null; then
+  if ! wait_gone 10 "$app"; then
     pkill -P "$app"
     kill "$app" 2>/dev/null
   fi

@@ -34,6 +34,9 @@ if ! command -v wine >/dev/null; then
   exit 77
 fi
 
+# shellcheck source=../common/waits.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../common/waits.sh"
+
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # Sound goes to the session's sound server (PULSE_SERVER) and nowhere else:
 # without one, no driver at all, so that no test plays through real speakers
@@ -51,10 +54,8 @@ if [ -z "${DISPLAY:-}" ]; then
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$fifo_dir"' EXIT
-  for _ in $(seq 100); do
-    [ -s "$fifo_dir/display" ] && break
-    sleep 0.05
-  done
+  # Xvfb writes its number once it takes connections.
+  wait_until 10 test -s "$fifo_dir/display" || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=:$(cat "$fifo_dir/display")
 fi
 
@@ -98,7 +99,7 @@ while :; do
   [ $status -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ] && [ $retries -gt 0 ] || break
   retries=$((retries - 1))
   echo "wine-run.sh: $1 failed with status $status and printed nothing; running it again" >&2
-  sleep 1
+  start_server  # in case the prefix's server is what went
 done
 sed 's/\r$//' "$out"
 sed 's/\r$//' "$err" >&2
