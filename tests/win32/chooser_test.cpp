@@ -7,6 +7,7 @@
 
 #include "dialog_harness.h"
 #include "resource.h"
+#include "test_deadline.h"
 
 // clang-format off
 #include <dlgs.h>  // after windows.h, which it needs
@@ -75,7 +76,8 @@ private:
         }
         // Disabled while a box of its own is up; and a press needs its moment.
         if (!IsWindowEnabled(chooser) || now - lastStep_ < std::chrono::milliseconds(300)) return;
-        if (done_ == steps_.size() || now - started_ > std::chrono::seconds(10)) {
+        if (done_ == steps_.size() ||
+            now - started_ > std::chrono::milliseconds(velkin_test::ScaledMs(10000))) {
             PostMessageA(GetDlgItem(chooser, IDCANCEL), BM_CLICK, 0, 0);  // stuck: let the test end
             lastStep_ = now;
             return;

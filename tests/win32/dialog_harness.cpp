@@ -5,6 +5,7 @@
 
 #include "ansi_text.h"
 #include "app/command_line.h"
+#include "test_deadline.h"
 #include "win32_app_host.h"
 
 std::string WindowText(HWND hwnd) {
@@ -98,7 +99,16 @@ void DialogFixture::SetCheck(int id, bool checked) {
 
 bool DialogFixture::PumpUntil(const std::function<bool()>& done,
                               std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    return Pump(done, std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(velkin_test::ScaledMs(deadline.count())));
+}
+
+void DialogFixture::PumpFor(std::chrono::milliseconds duration) {
+    Pump([] { return false; }, std::chrono::steady_clock::now() + duration);
+}
+
+bool DialogFixture::Pump(const std::function<bool()>& done,
+                         std::chrono::steady_clock::time_point end) {
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) return done();
         MSG msg;
@@ -117,10 +127,6 @@ bool DialogFixture::PumpUntil(const std::function<bool()>& done,
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return true;
-}
-
-void DialogFixture::PumpFor(std::chrono::milliseconds duration) {
-    PumpUntil([] { return false; }, duration);
 }
 
 bool ReadStoredValue(const std::string& section, const std::string& name, StoredValue& out) {

@@ -61,9 +61,12 @@ protected:
     void SetCheck(int id, bool checked);
 
     // Dispatches messages (dialog keys included) until the condition holds
-    // or the deadline passes; returns the condition's last value.
+    // or the deadline passes (an idle machine's, stretched by the time
+    // scale); returns the condition's last value.
     bool PumpUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds deadline = std::chrono::milliseconds(5000));
+    // Dispatches messages for DURATION, as it is: for what must not happen
+    // within it.
     void PumpFor(std::chrono::milliseconds duration);
 
     static void DeleteProfile();
@@ -72,6 +75,8 @@ protected:
     bool quitPosted_ = false;
 
 private:
+    bool Pump(const std::function<bool()>& done, std::chrono::steady_clock::time_point end);
+
     std::unique_ptr<DialogSession> window_;
 };
 

@@ -18,6 +18,7 @@
 
 #include "app/command_line.h"
 #include "settings/profile_layout.h"
+#include "test_deadline.h"
 #include "win32_profile.h"
 #include "windows_api.h"
 
@@ -129,10 +130,8 @@ void RunCase(const std::string& program, const Case& c, double seconds) {
         return;
     }
     HWND dialog = nullptr;
-    for (int i = 0; i < 1000 && !dialog; ++i) {
-        dialog = Find(info.dwProcessId).dialog;
-        if (!dialog) Sleep(10);
-    }
+    const auto shown = Clock::now() + std::chrono::milliseconds(velkin_test::ScaledMs(10000));
+    while (!(dialog = Find(info.dwProcessId).dialog) && Clock::now() < shown) Sleep(10);
     long pings = 0, unanswered = 0;
     double longest = 0;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -151,7 +150,7 @@ void RunCase(const std::string& program, const Case& c, double seconds) {
     const int boxes = Find(info.dwProcessId).boxes;
     const bool alive = WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT;
     TerminateProcess(info.hProcess, 1);
-    WaitForSingleObject(info.hProcess, 5000);
+    WaitForSingleObject(info.hProcess, INFINITE);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());

@@ -21,6 +21,7 @@
 #include "app/command_line.h"
 #include "dialog_rig.h"
 #include "save_sets.h"
+#include "test_deadline.h"
 #include "win32_profile.h"
 #include "windows_api.h"
 
@@ -119,7 +120,7 @@ void Job(const std::string& saver, int job, int count, Tally& tally) {
         ++tally.failures;
         return;
     }
-    WaitForSingleObject(info.hProcess, 30000);
+    WaitForSingleObject(info.hProcess, INFINITE);
     close(info);
 
     // A saver that Wine failed to start, on a loaded machine, is started again.
@@ -131,7 +132,8 @@ void Job(const std::string& saver, int job, int count, Tally& tally) {
                 continue;
             }
             HANDLE both[] = {saving, info.hProcess};
-            const DWORD woke = WaitForMultipleObjects(2, both, FALSE, 30000);
+            const DWORD woke = WaitForMultipleObjects(
+                2, both, FALSE, static_cast<DWORD>(velkin_test::ScaledMs(30000)));
             if (woke == WAIT_OBJECT_0) return true;
             DWORD code = 0;
             GetExitCodeProcess(info.hProcess, &code);
