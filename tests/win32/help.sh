@@ -51,6 +51,7 @@ opened() {
 }
 status_line() { run "$probe" item-text "Varez Velkin" $IDC_STATUS | tr -d '\r'; }
 status_is_not() { [ "$(status_line)" != "$1" ]; }
+ticking() { case "$(status_line)" in *:*:*) return 0 ;; *) return 1 ;; esac; }
 
 echo "--- F1 in the time picker and in the minutes field opens Velkin.html beside the program"
 start Velkin
@@ -72,7 +73,7 @@ start Alarm
 run "$probe" set-text "Varez Velkin" $IDC_MINUTES 5 || fail "no minutes field"
 run "$probe" press "Varez Velkin" $IDC_START
 # The first tick writes the remaining time a second after the start.
-wait_until 10 status_is_not "" || fail "the countdown never showed its remaining time"
+wait_until 10 ticking || fail "the countdown never showed its remaining time"
 run "$probe" key "Varez Velkin" $IDC_MINUTES $VK_F1 || fail "no focus on the minutes field"
 box=Alarm
 run "$probe" wait Alarm 10000 || fail "no box captioned Alarm"
