@@ -35,7 +35,9 @@ if [ "$1" = --release ]; then
   log=$(mktemp -d)
   "$0" "$theirs" "$other" >"$log/here" 2>&1 &
   first=$!
-  scripts/debian-root.sh --no-network "$other" tests/win32/cross-run.sh \
+  # The root's environment is its own: the time scale goes in by name.
+  scripts/debian-root.sh --no-network "$other" \
+    env VELKIN_TEST_TIME_SCALE="${VELKIN_TEST_TIME_SCALE:-1}" tests/win32/cross-run.sh \
     "build/program-$here/Velkin.exe" "$here" >"$log/there" 2>&1
   there=$?
   wait $first
@@ -64,14 +66,18 @@ exe=$(realpath -e "$1") || { echo "no program at $1" >&2; exit 2; }
 [ -f "$(dirname "$exe")/alarm.wav" ] || { echo "no alarm.wav beside $exe" >&2; exit 2; }
 build=build/win64-${2:-cross}
 
+# The test command's time scale (VELKIN_TEST_TIME_SCALE) reaches these tests too.
 cmake --preset win64 -B "$build" -DVELKIN_WERROR=ON -DVELKIN_TEST_PROGRAM="$exe" \
+  -DVELKIN_TEST_TIME_SCALE="${VELKIN_TEST_TIME_SCALE:-1}" \
   >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j 6 --target velkin_win32_probe velkin_win32_screen_reader \
-  velkin_win32_alert_ping velkin_wine_prefix >/dev/null || exit 1
+  velkin_win32_alert_ping velkin_wine_prefix velkin_wine_prefix_alerts >/dev/null || exit 1
 
 session=$(mktemp -d)
 trap 'scripts/desktop-session.sh stop "$session" >/dev/null 2>&1; rm -rf "$session"
-      WINEPREFIX=$(pwd)/$build/wine-prefix wineserver -k 2>/dev/null' EXIT
+      for p in wine-prefix wine-prefix-alerts; do
+        WINEPREFIX=$(pwd)/$build/$p wineserver -k 2>/dev/null
+      done' EXIT
 env=$(scripts/desktop-session.sh start "$session" 2>"$session/log") ||
   { cat "$session/log"; exit 1; }
 eval "$env"
