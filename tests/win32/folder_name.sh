@@ -13,6 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 start_display_if_none
 # "/m" hides the dialog only where a tray takes the icon.
 start_tray_if_none
+keep_wine_tray
 
 # folder | arguments | what the user must see
 cases=(

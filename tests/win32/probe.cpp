@@ -18,6 +18,10 @@
 //   probe hold FILE MS MARKER  keeps FILE open, so that it cannot be deleted,
 //                              for MS (not stretched: the time it is held is
 //                              what is tried), and writes MARKER once it holds
+//   probe tray MS              Wine's notification area (its tray window) is up
+//   probe keep-desktop FILE    holds the Windows desktop (and so the
+//                              notification area in its process) for as long
+//                              as FILE exists
 // Any other MS is the deadline on an idle machine; it is stretched by the build's time
 // scale like every test deadline.
 #include <windows.h>
@@ -49,6 +53,8 @@ bool Visible(const char* title) {
 }
 
 bool Gone(const char* title) { return FindWindowA(nullptr, title) == nullptr; }
+
+bool TrayUp(const char*) { return FindWindowA("Shell_TrayWnd", nullptr) != nullptr; }
 
 bool MenuOpen(const char*) {
     HWND menu = FindWindowA("#32768", nullptr);
@@ -105,6 +111,21 @@ int main(int argc, char** argv) {
         CloseHandle(marker);
         Sleep(static_cast<DWORD>(std::atoi(argv[3])));
         CloseHandle(held);
+        return 0;
+    }
+    if (!std::strcmp(command, "tray") && argc == 3)
+        return WaitFor(TrayUp, nullptr, std::atoi(arg)) ? 0 : 1;
+    if (!std::strcmp(command, "keep-desktop") && argc == 3) {
+        // A window of this process's keeps it one of the desktop's users.
+        HWND keeper = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                      nullptr, nullptr);
+        if (!keeper) return 1;
+        while (GetFileAttributesA(arg) != INVALID_FILE_ATTRIBUTES) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        }
+        DestroyWindow(keeper);
         return 0;
     }
     if (!std::strcmp(command, "text")) {

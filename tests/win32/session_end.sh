@@ -15,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 start_display_if_none
 # "/m" hides the dialog only where a tray takes the icon.
 start_tray_if_none
+keep_wine_tray
 
 # Resource ids of the controls driven here.
 IDC_HOURS=1002 IDC_MINUTES=1003 IDC_START=1005 IDC_STATUS=1007 IDC_ENABLE_MSG=1009

@@ -14,6 +14,7 @@ stop_app() {
 
 start_display_if_none
 start_tray_if_none
+keep_wine_tray
 
 # The program's icon docked in the tray host: under Wine it is a window of
 # explorer.exe (which keeps every program's tray icons) inside one of the

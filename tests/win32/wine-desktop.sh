@@ -3,10 +3,10 @@
 # (smoke.sh, session_end.sh, screen_reader.sh, folder_name.sh): sourced after
 # wine_run, prefix and probe are set. Gives a work folder, run, fail, the
 # profile key and a reader of its values, the end of the program started last
-# (its pid in app), and starts a display and a tray host where the session
-# has none. On exit, the program and everything started here are ended; a
-# script with more to close defines stop_app, which is called instead of
-# end_app. The probe's deadlines (MS) are an idle machine's; it stretches them
+# (its pid in app), starts a display and a tray host where the session has
+# none, and keeps Wine's notification area up. On exit, the program and
+# everything started here are ended; a script with more to close defines
+# stop_app, which is called instead of end_app. The probe's deadlines (MS) are an idle machine's; it stretches them
 # by the time scale, as the waits of waits.sh do theirs.
 # shellcheck source=../common/waits.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../common/waits.sh"
@@ -48,6 +48,19 @@ start_tray_if_none() {
   # Up once it owns the screen's tray selection.
   wait_until 10 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/tray-selection-owned.py" ||
     fail "trayer took no tray selection"
+}
+
+# Wine's notification area lives in its desktop process, which ends a second
+# after the last Windows program and starts again with the next: a program
+# started in between may come up before the notification area, and "/m" then
+# rightly shows the dialog. A keeper holds the desktop for the whole test, so
+# that the notification area is there before every start, as on a desktop
+# whose tray runs already; it ends with the work folder.
+keep_wine_tray() {
+  touch "$work/keep-desktop"
+  run "$probe" keep-desktop "$(run winepath -w "$work/keep-desktop" | tr -d '\r')" &
+  pids+=($!)
+  run "$probe" tray 20000 || fail "Wine's notification area did not come up"
 }
 
 # The program in app, if it still runs, is asked to exit through its tray
