@@ -25,14 +25,23 @@ inline UnansweredLooks& Unanswered() {
     return *unanswered;
 }
 
-// Asks look(path) on a thread of its own and waits up to `limit` for the
-// answer: nothing when it did not come in time. The thread of a look that
-// does not answer stays until the path answers, and meanwhile the same path
-// is not asked again but answered with nothing at once, so a repeating
-// countdown does not pile threads up.
-template <class Answer, class Look>
+// Starts a task on a thread that nobody joins.
+struct DetachedStdThread {
+    template <class Task>
+    void operator()(Task task) const {
+        std::thread(std::move(task)).detach();
+    }
+};
+
+// Asks look(path) on a thread of its own (started by `spawn`, which a
+// frontend may give when its system's threads serve better) and waits up to
+// `limit` for the answer: nothing when it did not come in time. The thread
+// of a look that does not answer stays until the path answers, and meanwhile
+// the same path is not asked again but answered with nothing at once, so a
+// repeating countdown does not pile threads up.
+template <class Answer, class Look, class Spawn = DetachedStdThread>
 std::optional<Answer> LookWithin(const std::string& path, Look look,
-                                 std::chrono::milliseconds limit) {
+                                 std::chrono::milliseconds limit, Spawn spawn = {}) {
     {
         std::lock_guard lock(Unanswered().mutex);
         if (!Unanswered().paths.insert(path).second) return std::nullopt;
@@ -43,7 +52,7 @@ std::optional<Answer> LookWithin(const std::string& path, Look look,
         std::optional<Answer> answer;
     };
     auto result = std::make_shared<Result>();
-    std::thread([result, path, look] {
+    spawn([result, path, look] {
         Answer answer = look(path);
         {
             std::lock_guard lock(Unanswered().mutex);
@@ -52,7 +61,7 @@ std::optional<Answer> LookWithin(const std::string& path, Look look,
         std::lock_guard lock(result->mutex);
         result->answer = std::move(answer);
         result->done.notify_one();
-    }).detach();
+    });
     std::unique_lock lock(result->mutex);
     result->done.wait_for(lock, limit, [&] { return result->answer.has_value(); });
     return result->answer;

@@ -3,18 +3,18 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "countdown/bounded_look.h"
+#include "detached_thread.h"
 
 void Win32Shell::Open(const std::string& target) {
     // Finding the handler looks at the file: one on a share that does not
     // answer would hold the dialog for good. The sound and the message that
     // follow do not wait for the program to start.
     HWND owner = owner_();
-    std::thread([owner, target] {
+    RunDetached([owner, target] {
         ShellExecuteA(owner, "open", target.c_str(), nullptr, nullptr, SW_SHOW);
-    }).detach();
+    });
 }
 
 namespace {
@@ -44,8 +44,8 @@ struct Win32Sound::Requests {
 
 void Win32Sound::Start(const std::shared_ptr<Requests>& requests, const std::string& name,
                        std::uint64_t request) {
-    const Kind found =
-        LookWithin<Kind>(name, LookAt, kSoundFileLookLimit).value_or(Kind::Unplayable);
+    const Kind found = LookWithin<Kind>(name, LookAt, kSoundFileLookLimit, DetachedSystemThread{})
+                           .value_or(Kind::Unplayable);
 
     std::lock_guard lock(requests->player);
     if (request != requests->latest) return;
@@ -60,5 +60,5 @@ Win32Sound::Win32Sound() : requests_(std::make_shared<Requests>()) {}
 
 void Win32Sound::Play(const std::string& name) {
     const std::uint64_t request = ++requests_->latest;
-    std::thread([requests = requests_, name, request] { Start(requests, name, request); }).detach();
+    RunDetached([requests = requests_, name, request] { Start(requests, name, request); });
 }
