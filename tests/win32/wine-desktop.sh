@@ -6,8 +6,9 @@
 # (its pid in app), starts a display and a tray host where the session has
 # none, and keeps Wine's notification area up. On exit, the program and
 # everything started here are ended; a script with more to close defines
-# stop_app, which is called instead of end_app. The probe's deadlines (MS) are an idle machine's; it stretches them
-# by the time scale, as the waits of waits.sh do theirs.
+# stop_app, which is called instead of end_app. The probe's deadlines (MS)
+# are an idle machine's; it stretches them by the time scale, as the waits of
+# waits.sh do theirs.
 # shellcheck source=../common/waits.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../common/waits.sh"
 work=$(mktemp -d)
