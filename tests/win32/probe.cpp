@@ -22,8 +22,8 @@
 //   probe keep-desktop FILE    holds the Windows desktop (and so the
 //                              notification area in its process) for as long
 //                              as FILE exists
-// Any other MS is the deadline on an idle machine; it is stretched by the build's time
-// scale like every test deadline.
+// Any other MS is the deadline on an idle machine; it is stretched by the
+// build's time scale like every test deadline.
 #include <windows.h>
 // After windows.h:
 #include <tlhelp32.h>
