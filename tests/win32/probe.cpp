@@ -116,16 +116,10 @@ int main(int argc, char** argv) {
     if (!std::strcmp(command, "tray") && argc == 3)
         return WaitFor(TrayUp, nullptr, std::atoi(arg)) ? 0 : 1;
     if (!std::strcmp(command, "keep-desktop") && argc == 3) {
-        // A window of this process's keeps it one of the desktop's users.
-        HWND keeper = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                      nullptr, nullptr);
-        if (!keeper) return 1;
-        while (GetFileAttributesA(arg) != INVALID_FILE_ATTRIBUTES) {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-        }
-        DestroyWindow(keeper);
+        // A user of the desktop from its first call into it, and with no
+        // window of its own: nothing for the end of the session to ask.
+        if (!GetDesktopWindow()) return 1;
+        while (GetFileAttributesA(arg) != INVALID_FILE_ATTRIBUTES) Sleep(100);
         return 0;
     }
     if (!std::strcmp(command, "text")) {

@@ -21,6 +21,20 @@ keep_wine_tray
 IDC_HOURS=1002 IDC_MINUTES=1003 IDC_START=1005 IDC_STATUS=1007 IDC_ENABLE_MSG=1009
 IDC_MESSAGE=1022
 
+# The end of the session, as Wine sends it. It returns once every program
+# answered; one that never does is named with what else still runs.
+end_session() {
+  run wineboot --end-session &
+  local boot=$!
+  if ! wait_gone 30 "$boot"; then
+    echo "still running in the prefix:"
+    run "$probe" none-from 'C:\' 0
+    kill "$boot"
+    fail "wineboot --end-session did not return"
+  fi
+  wait "$boot" || fail "wineboot --end-session failed"
+}
+
 run reg delete "$key" /f >/dev/null 2>&1
 
 echo "--- a countdown armed with the dialog shown, then fields changed"
@@ -37,7 +51,7 @@ run "$probe" check "Varez Velkin" $IDC_ENABLE_MSG 1
 
 echo "--- the session ends"
 start=$(date +%s.%N)
-run wineboot --end-session || fail "wineboot --end-session failed"
+end_session
 wait_gone 10 "$app" || fail "the program outlived the end of the session"
 wait $app; status=$?
 app=
@@ -82,7 +96,7 @@ run "$velkin" /m &
 app=$!
 wait_until 20 run "$probe" hidden "Varez Velkin" || fail "the dialog is not there, or shown"
 run "$probe" set-text "Varez Velkin" $IDC_MESSAGE "Changed in the tray"
-run wineboot --end-session || fail "wineboot --end-session failed"
+end_session
 wait_gone 10 "$app" || fail "the hidden program outlived the end of the session"
 wait $app
 app=
