@@ -12,7 +12,7 @@ from gi.repository import GdkPixbuf  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ICON = os.path.join(HERE, "..", "..", "assets", "icons", "png", "velkin-256.png")
-SIZES = range(16, 33, 2)
+SIZES = range(14, 33, 2)  # i3bar 4.25 draws them at 14 pixels
 OPAQUE = 224
 # Velkin's icon in the panels tried: 0.03 to 0.07; another program's icon or
 # an empty place: 0.2 and more.
