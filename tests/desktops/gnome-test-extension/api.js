@@ -62,8 +62,10 @@ const api = {
                 transient: w.get_transient_for() ? w.get_transient_for().get_id() : null,
                 rect: [r.x, r.y, r.width, r.height],
                 // What the shell's own ways to maximise ask (a double-click
-                // on a title it draws, Super+Up, the window menu).
-                maximisable: w.can_maximize(), maximised: Boolean(w.get_maximized()),
+                // on a title it draws, Super+Up, the window menu). GNOME 50
+                // names get_maximized get_maximize_flags.
+                maximisable: w.can_maximize(),
+                maximised: Boolean((w.get_maximize_flags ?? w.get_maximized).call(w)),
             };
         });
     },
