@@ -111,7 +111,8 @@ class PlasmaDesktop(sessions.Desktop):
         display_file = os.path.join(self.work, "display")
         with open(display_file, "w") as out:
             self.spawn("xvfb", ["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
-                                "1280x800x24", "-nolisten", "tcp"], pass_fds=(out.fileno(),))
+                                "1280x800x24", "-nolisten", "tcp", "-noreset"],
+                       pass_fds=(out.fileno(),))
         self.env["DISPLAY"] = ":" + poll("Xvfb", lambda: open(display_file).read().strip())
         poll("the display", lambda: quiet("xdpyinfo", env=self.env))
         self._share_display()

@@ -228,8 +228,10 @@ class XDesktop(Desktop):
         with open(os.path.join(tempfile.gettempdir(), "velkin-x-displays.lock"), "a") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
             number = min(set(range(20, 1000)) - displays_in_use())
+            # -noreset: a server whose last client (the check below) leaves
+            # resets, and a client connecting meanwhile may be refused.
             xvfb = self.spawn("xvfb", ["Xvfb", f":{number}", "-screen", "0", "1280x800x24",
-                                       "-nolisten", "tcp"])
+                                       "-nolisten", "tcp", "-noreset"])
             self.env["DISPLAY"] = f":{number}"
 
             def answers():
