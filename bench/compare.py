@@ -566,7 +566,7 @@ def windows(display, win64, seconds, prefix):
         shown = measure_threads([p for _, p, _ in started] + server_pids, seconds)
         # It always prints: a silent failure is Wine not starting it.
         counting = "Time Remaining: (" in subprocess.run(
-            wine_run + ["--retry-silent-failure", probe, "item-text", title, str(IDC_STATUS)],
+            wine_run + ["--expect-output", probe, "item-text", title, str(IDC_STATUS)],
             capture_output=True,
             text=True, stdin=subprocess.DEVNULL).stdout
         hidden, hidden_fault = None, close_win32_to_tray(display, velkin, probe_rc, title)

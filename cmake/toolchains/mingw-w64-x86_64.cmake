@@ -24,4 +24,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Only test programs run through the emulator, and a test program always
 # prints something: one that failed in silence never started.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    "${CMAKE_CURRENT_LIST_DIR}/../../tests/win32/wine-run.sh;--prefix;${CMAKE_BINARY_DIR}/wine-prefix;--retry-silent-failure")
+    "${CMAKE_CURRENT_LIST_DIR}/../../tests/win32/wine-run.sh;--prefix;${CMAKE_BINARY_DIR}/wine-prefix;--expect-output")

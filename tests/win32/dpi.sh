@@ -31,7 +31,7 @@ for dpi in 96 120 144 192; do
   WINEPREFIX=$(realpath -m "$prefix") wineserver -k 2>/dev/null
   WINEPREFIX=$(realpath -m "$prefix") wineserver -w 2>/dev/null
   echo "== $dpi dpi"
-  "$wine_run" --prefix "$prefix" --retry-silent-failure "$tests" --gtest_filter='Scale.*' \
+  "$wine_run" --prefix "$prefix" --expect-output "$tests" --gtest_filter='Scale.*' \
     >"$out/dpi-$dpi.log" 2>&1 || failed=1
   grep -v '^\(fit\|layout\|icon\|font\) ' "$out/dpi-$dpi.log"
   grep '^\(font\|icon\) ' "$out/dpi-$dpi.log"

@@ -66,20 +66,23 @@ grep -q 'EnableSound *REG_DWORD *0x1' "$work/settings.txt" || fail "no saved Ena
 wait_undocked || fail "the icon stayed in the tray after Exit"
 
 echo "--- /m docks the icon and keeps the dialog hidden until a double-click on it"
-run "$velkin" "/m" &
+# The program tells a debugger when its start-up hold ends (the hold drops a
+# Restore on purpose), which from outside cannot be seen while it stays hidden.
+VELKIN_WINE_TRACE=$work/minimised.trace run "$velkin" "/m" &
 app=$!
 wait_docked >/dev/null || fail "no icon docked in the tray"
+held_over() { grep -q 'Velkin: start-up over' "$work/minimised.trace" 2>/dev/null; }
+wait_until 10 held_over || fail "the program never told the end of its start-up hold"
+grep -q 'Velkin: start-up over, the dialog hidden' "$work/minimised.trace" ||
+  fail "the dialog was shown at the end of the start-up hold"
 run "$probe" hidden "Varez Velkin" || fail "the dialog is not there, or shown"
-# Nothing must show it: the start-up hold (100 ms) ends unseen from outside,
-# so the test watches for a while, longer on a slower machine.
+# Nothing must show it later either; what must not happen is watched for a
+# while, longer on a slower machine.
 run "$probe" wait "Varez Velkin" 500 && fail "the dialog showed by itself"
 # Through the icon's callback: under trayer, Wine's docked icon gets no
-# pointer input from the display here. A "Restore" that arrives while the
-# start-up hold still runs is dropped on purpose, and on a loaded machine the
-# hold's timer can fire late: a double-click that showed nothing is repeated
-# until one shows the dialog (a second one on a shown dialog changes nothing).
-restored() { run "$probe" tray-dblclick && run "$probe" wait "Varez Velkin" 500; }
-wait_until 20 restored || fail "a double-click on the icon did not show the dialog"
+# pointer input from the display here. One double-click, after the hold.
+run "$probe" tray-dblclick || fail "no icon to double-click"
+run "$probe" wait "Varez Velkin" 5000 || fail "a double-click on the icon did not show the dialog"
 run "$probe" press "Varez Velkin" 131
 wait $app; status=$?
 [ $status -eq 0 ] || fail "Velkin /m ended with $status"

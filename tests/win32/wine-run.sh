@@ -2,9 +2,9 @@
 # Runs a Windows program under Wine, in a Wine prefix of its own:
 #   wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
 #   wine-run.sh [--prefix DIR] --init      (only prepares the prefix)
-#   wine-run.sh [--prefix DIR] --retry-silent-failure PROGRAM.exe [ARGS...]
+#   wine-run.sh [--prefix DIR] --expect-output PROGRAM.exe [ARGS...]
 #     (for a test program, which always prints: a failed run that printed
-#     nothing is Wine not starting it, on a loaded machine, and is run again)
+#     nothing is said to be one that Wine did not start)
 # Creates the prefix on first use (once, under a lock, so parallel tests can
 # share it), keeps a persistent wine server for it, and gives the program a
 # display of its own when there is none. The program's exit status is ours.
@@ -16,9 +16,9 @@ if [ "${1:-}" = --prefix ]; then
   shift 2
 fi
 prefix=$(realpath -m "$prefix")
-retries=0
-if [ "${1:-}" = --retry-silent-failure ]; then
-  retries=2
+expect_output=0
+if [ "${1:-}" = --expect-output ]; then
+  expect_output=1
   shift
 fi
 [ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGS...]" >&2; exit 2; }
@@ -38,6 +38,10 @@ fi
 . "$(dirname "${BASH_SOURCE[0]}")/../common/waits.sh"
 
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+# VELKIN_WINE_TRACE=FILE: the program's standard error, with what it tells a
+# debugger (OutputDebugString), goes to FILE as it comes, for a test to wait
+# on; it is printed at the end too.
+[ -z "${VELKIN_WINE_TRACE:-}" ] || WINEDEBUG=-all,warn+debugstr
 # Sound goes to the session's sound server (PULSE_SERVER) and nowhere else:
 # without one, no driver at all, so that no test plays through real speakers
 # or starts a sound server of its own.
@@ -92,16 +96,14 @@ exec 9>&-
 # output: collect it in files, so that no reader waits for them to close it.
 # Console output of a Windows program ends its lines with CR LF; drop the CR
 # so that line-based readers (test discovery) see plain names.
-out=$(mktemp) err=$(mktemp)
-while :; do
-  wine "$@" </dev/null >"$out" 2>"$err"
-  status=$?
-  [ $status -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ] && [ $retries -gt 0 ] || break
-  retries=$((retries - 1))
-  echo "wine-run.sh: $1 failed with status $status and printed nothing; running it again" >&2
-  start_server  # in case the prefix's server is what went
-done
+out=$(mktemp) err=${VELKIN_WINE_TRACE:-$(mktemp)}
+wine "$@" </dev/null >"$out" 2>"$err"
+status=$?
+if [ $status -ne 0 ] && [ $expect_output -eq 1 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  echo "wine-run.sh: $1 ended with status $status and printed nothing: Wine did not start it" >&2
+fi
 sed 's/\r$//' "$out"
 sed 's/\r$//' "$err" >&2
-rm -f "$out" "$err"
+rm -f "$out"
+[ -n "${VELKIN_WINE_TRACE:-}" ] || rm -f "$err"
 exit $status

@@ -81,6 +81,13 @@ INT_PTR DialogSession::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return reinterpret_cast<INT_PTR>(icons_.Big());
         case WM_TIMER:
             dialog_.OnTimer(static_cast<unsigned>(wParam));
+            // For a debugger, and the tests that drive the program: the end of
+            // the start-up hold cannot be seen from outside when the dialog
+            // stays hidden.
+            if (wParam == IDT_STARTUP)
+                OutputDebugStringA(IsWindowVisible(host_.Window())
+                                       ? "Velkin: start-up over, the dialog shown\n"
+                                       : "Velkin: start-up over, the dialog hidden\n");
             return TRUE;
         case WM_SYSCOMMAND:
             // The low four bits are the system's own.

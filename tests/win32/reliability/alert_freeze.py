@@ -92,7 +92,7 @@ def main():
         def measure(part):
             case_file = os.path.join(work, "cases.txt")
             write_cases(case_file, part)
-            done = subprocess.run([wine_run, "--prefix", prefix, "--retry-silent-failure", ping,
+            done = subprocess.run([wine_run, "--prefix", prefix, "--expect-output", ping,
                                    windows_path(program), windows_path(case_file), str(SECONDS)],
                                   capture_output=True, text=True, timeout=300)
             sys.stderr.write(done.stderr)
