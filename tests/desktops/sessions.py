@@ -350,11 +350,25 @@ class SwayDesktop(Desktop):
         subprocess.run(["grim", path], env=self.env, check=True)
 
 
+def small_change(before, after, stride, channels, most=(3, 40)):
+    """Whether two pictures of one size differ at most within a box of
+    `most` (width, height) pixels."""
+    rows = [y for y in range(len(after) // stride)
+            if before[y * stride:(y + 1) * stride] != after[y * stride:(y + 1) * stride]]
+    if not rows:
+        return True
+    if rows[-1] - rows[0] + 1 > most[1]:
+        return False
+    columns = [x // channels for y in rows for x in range(stride)
+               if before[y * stride + x] != after[y * stride + x]]
+    return max(columns) - min(columns) + 1 <= most[0]
+
+
 def settled_screenshot(desktop, path):
     """A screenshot for the pictures, once it is drawn and still: taken again
-    until two in a row are alike (the windows painted, a menu faded in). A
-    blinking caret may keep it from ever settling on a slow machine: the last
-    one is kept then, since no check reads it."""
+    until two in a row are alike (the windows painted, a menu faded in) but
+    for a blinking caret, a line a few pixels wide. Should it never settle,
+    the last one is kept, since no check reads it."""
     import gi
     gi.require_version("GdkPixbuf", "2.0")
     from gi.repository import GdkPixbuf
@@ -362,9 +376,12 @@ def settled_screenshot(desktop, path):
 
     def settled():
         desktop.screenshot(path)
-        pixels = GdkPixbuf.Pixbuf.new_from_file(path).get_pixels()
-        alike, last[0] = pixels == last[0], pixels
-        return alike
+        shot = GdkPixbuf.Pixbuf.new_from_file(path)
+        pixels, before = shot.get_pixels(), last[0]
+        last[0] = pixels
+        if before is None or len(before) != len(pixels):
+            return False
+        return small_change(before, pixels, shot.get_rowstride(), shot.get_n_channels())
     if not holds_within(settled, timeout=5):
         print(f"{os.path.basename(path)}: the screen did not hold still; the last picture kept")
 
