@@ -164,6 +164,7 @@ class GnomeDesktop(sessions.Desktop):
         if xwayland:
             self.xwayland = {name: self.test_api("getenv", name) or ""
                              for name in ("DISPLAY", "XAUTHORITY")}
+        self.watch_accessibility()
 
     # --- asking the shell --------------------------------------------------
 
@@ -290,23 +291,29 @@ class GnomeScreen:
         self.desktop.test_api("close", w["id"])
 
     def type_keys(self, *keys):
+        """Keys into whatever has the keyboard (the shell's own menu): the
+        shell takes them in order."""
         for key in keys:
-            names = [KEY_NAMES.get(part, part) for part in key.split("+")]
-            self.desktop.test_api("press", names)
-            time.sleep(0.1)
+            self.desktop.test_api("press", [KEY_NAMES.get(part, part) for part in key.split("+")])
 
-    def press(self, w, *keys):
+    def press(self, w, *steps):
+        """Keys, each with what it changes (type_steps), into the window
+        once the shell and then its program have made it the active one."""
         self.desktop.test_api("activate", w["id"])
         poll("the window to type into focused", lambda: self.focused(w), timeout=5)
-        time.sleep(0.15)
-        self.type_keys(*keys)
+        if not w["x11"]:
+            desktops.ready_for_keys(self.desktop.a11y, w["pid"], w["title"])
+        desktops.type_steps(self.desktop.a11y, w["pid"], self.type_keys, steps)
 
     def unminimise(self, w):
         self.desktop.test_api("activate", w["id"])
 
     def click(self, x, y, button=1, count=1):
         self.desktop.test_api("move", x, y)
-        time.sleep(0.15)  # the shell sees the pointer over it first
+        # The shell finds what is under the pointer from what it last drew:
+        # a click before it has drawn what is there now goes elsewhere.
+        poll("the shell to see the pointer there",
+             lambda: self.desktop.test_api("pointerOver", x, y), timeout=5)
         self.desktop.test_api("click", button, count)
 
 
@@ -339,9 +346,15 @@ def shell_menu(desk, screen):
     if not icon["menuOpen"]:
         screen.click(*centre(icon["rect"]), button=3)
     poll("the icon's menu open", lambda: velkin_icon(desk)["menuOpen"], timeout=5)
-    # Placed once the menu has been laid out.
-    return poll("the menu's items", lambda: [i for i in desk.test_api("menuItems", icon["key"])
-                                              if i["rect"][0] is not None], timeout=5)
+    # In place once the menu is laid out and has ended its opening slide:
+    # the same places twice in a row.
+    last = [None]
+
+    def placed():
+        items = [i for i in desk.test_api("menuItems", icon["key"]) if i["rect"][0] is not None]
+        still, last[0] = items == last[0], items
+        return still and items
+    return poll("the menu's items in place", placed, timeout=5)
 
 
 def choose(desk, screen, label):
@@ -384,7 +397,7 @@ def check_tray_round(desk, screen, program, other):
         raise Failure("the dialog showed despite /m")
 
     def type_elsewhere():
-        screen.press(screen.window(other, desktops.OTHER), "x")
+        screen.press(screen.window(other, desktops.OTHER), ("x", desktops.text_in()))
 
     # A double click on the icon, as the user activates it.
     type_elsewhere()

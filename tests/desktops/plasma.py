@@ -40,7 +40,7 @@ from velkin_testing import (deadline, holds_within, missing_programs,  # noqa: E
                             run_scenario, skip_if_missing)
 from velkin_desktops import (DIALOG, WAYLAND, Program, X11Screen,  # noqa: E402
                              check_finish_noticed, check_keyboard, check_stays_hidden,
-                             profile_text, wait_hidden)
+                             focus_on, profile_text, ready_for_keys, type_steps, wait_hidden)
 
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-pyatspi and python3-dbus
 DESKTOP_ENTRY = os.path.join(HERE, "..", "..", "packaging", "velkin.desktop")
@@ -102,7 +102,9 @@ class PlasmaDesktop(sessions.Desktop):
             self._start_x11()
         self._install_desktop_entry()
         subprocess.run([SYCOCA], env=self.env, capture_output=True)
-        self.spawn("a11y", [A11Y_BUS, "--launch-immediately"])
+        # The panel's buttons are read from the accessibility tree, and keys
+        # wait for what they change there.
+        self.watch_accessibility()
         self.bus_client = Bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
         self.spawn("kded", [KDED])
         self.start_shell()
@@ -340,20 +342,20 @@ for (var i = 0; i < all.length; i++)
 print("MARK");
 """ % window["id"])
 
-    def press(self, window, *keys):
-        """Keys named as xdotool names them ("Return", "alt+s"), typed into
-        the window through KWin's fake input once KWin has made it active."""
+    def press(self, window, *steps):
+        """Keys named as xdotool names them ("Return", "alt+s"), each with
+        what it changes (type_steps), typed into the window through KWin's
+        fake input once KWin and then its program have made it active."""
         self._activate(window)
         poll("the window to type into active", lambda: self.focused(window), timeout=5)
-        time.sleep(0.15)
-        self.type_keys(*keys)
+        ready_for_keys(self.desk.a11y, window["pid"], window["caption"])
+        type_steps(self.desk.a11y, window["pid"], self.type_key, steps)
 
-    def type_keys(self, *keys):
-        """Keys typed into whatever has the keyboard (a menu that is open)."""
-        for key in keys:
-            chord = "+".join(str(KEY_CODES[k]) for k in key.split("+"))
-            subprocess.run([KEYS, chord], env=self.desk.env, capture_output=True, check=True)
-            time.sleep(0.1)
+    def type_key(self, key):
+        """A key typed into whatever has the keyboard; the helper's run ends
+        once KWin has taken it."""
+        chord = "+".join(str(KEY_CODES[k]) for k in key.split("+"))
+        subprocess.run([KEYS, chord], env=self.desk.env, capture_output=True, check=True)
 
     def click(self, x, y, button=272):
         """A click at x, y on the screen (evdev button: 272 left, 273 right)."""
@@ -472,11 +474,11 @@ def choose_in_plasma_menu(desk, icon, keys):
         quiet("xdotool", "key", key, env=desk.env)
 
 
-def wayland_menu(desk, screen, icon, keys):
+def wayland_menu(desk, screen, icon, item):
     """A right click on the icon in Plasma's tray through KWin's fake input
-    opens Plasma's own menu, a popup of plasmashell's; an item is chosen
-    by keyboard (Down selects the first, Up the last). Its size, as KWin
-    has it."""
+    opens Plasma's own menu, a popup of plasmashell's; the item (Restore or
+    Exit) is chosen by keyboard: Down selects the first, Up the last. The
+    menu's size, as KWin has it."""
     shell = desk.processes["plasmashell"].pid
     x, y = icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2
     open_menu(lambda: screen.click(x, y, 273), lambda: next(iter(screen.popups(shell)), None))
@@ -488,7 +490,8 @@ def wayland_menu(desk, screen, icon, keys):
         sizes.append(menu and (menu["w"], menu["h"]))
         return len(sizes) > 1 and sizes[-1] == sizes[-2] and menu
     menu = poll("Plasma's menu laid out", laid_out, timeout=5, step=0.1)
-    screen.type_keys(*keys, "Return")
+    type_steps(desk.a11y, shell, screen.type_key,
+               [("Down" if item == "Restore" else "Up", focus_on(item)), "Return"])
     poll("Plasma's menu closed", lambda: not screen.popups(shell), timeout=5)
     return menu["w"], menu["h"]
 
@@ -538,7 +541,7 @@ def check_session_end(desk, screen, exe):
 def scenario_x11(exe, work):
     desk = PlasmaDesktop(work)
     with desk:
-        screen = X11Screen(desk.env)
+        screen = X11Screen(desk.env, desk.a11y)
         bus = desk.bus_client
         p = Program(desk, exe, ["/m"], profile=profile_text(message="Done by keyboard"))
         try:
@@ -600,7 +603,7 @@ def scenario_wayland(exe, work):
             wait_hidden(screen, p, "the close box to hide the dialog")
 
             if KEYS:
-                size = wayland_menu(desk, screen, icon, ["Down"])
+                size = wayland_menu(desk, screen, icon, "Restore")
                 print(f"Plasma's menu for the icon: {size[0]}x{size[1]}")
             else:
                 # The click Plasma sends when Restore is chosen in its menu.
@@ -617,7 +620,7 @@ def scenario_wayland(exe, work):
                 wait_hidden(screen, p, "the close box to hide the dialog")
             icon = tray_restart(desk, screen, p)
             if KEYS:
-                wayland_menu(desk, screen, icon, ["Up"])
+                wayland_menu(desk, screen, icon, "Exit")
             else:
                 bus.choose(poll("the item", lambda: bus.items_of(p.pid), timeout=10)[0], "Exit")
             if p.wait_exit() != 0:

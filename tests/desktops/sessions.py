@@ -19,9 +19,11 @@ and keeps it up until interrupted.
 import array
 import fcntl
 import glob
+import json
 import os
 import pwd
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -59,6 +61,7 @@ class Desktop:
                         XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
         self.processes = {}
         self.bus = False  # a session bus of its own
+        self.a11y = None  # an AccessibilityWatch once watch_accessibility() started it
 
     def spawn(self, name, args, env=None, **kwargs):
         log = open(os.path.join(self.work, name + ".log"), "w")
@@ -144,6 +147,14 @@ class Desktop:
             recorder.wait()
         return loudest()
 
+    def watch_accessibility(self):
+        """From now on, what the programs started on this desktop tell a
+        screen reader is recorded (self.a11y), for the waits after keys;
+        Velkin's Program turns its accessibility on for it."""
+        if not self.a11y:
+            self.a11y = AccessibilityWatch(self)
+        return self.a11y
+
     def stop(self):
         for name in reversed(list(self.processes)):
             self.end(name)
@@ -163,6 +174,54 @@ class Desktop:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+A11Y_BUS = "/usr/libexec/at-spi-bus-launcher"
+
+
+class AccessibilityWatch:
+    """The desktop's programs as a screen reader hears them, through
+    atspi_watch.py on the desktop's accessibility bus: the focus, check,
+    text and name changes of their controls, for the wait that follows
+    each key, and whether a window is its program's active one, for the
+    wait before the first."""
+
+    def __init__(self, desktop):
+        self.log = os.path.join(desktop.work, "a11y-events.log")
+        open(self.log, "w").close()
+        from sni import Bus
+        if not Bus(desktop.env["DBUS_SESSION_BUS_ADDRESS"]).owner_pid("org.a11y.Bus"):
+            desktop.spawn("a11y-bus", [A11Y_BUS, "--launch-immediately"])
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(HERE, "atspi_watch.py"), self.log],
+            env=desktop.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True, cwd=desktop.home)
+        desktop.processes["a11y-watch"] = self.process
+        if self._answer(20) != "ready":
+            raise Failure("the accessibility watch did not start")
+
+    def _answer(self, timeout):
+        ready, _, _ = select.select([self.process.stdout], [], [], deadline(timeout))
+        if not ready:
+            raise Failure("the accessibility watch did not answer")
+        return self.process.stdout.readline().strip()
+
+    def active(self, pid, title):
+        """Whether the program's window of that title is its active window,
+        and the name of the control in it that has the keyboard focus."""
+        self.process.stdin.write(f"active {pid} {title}\n")
+        self.process.stdin.flush()
+        return json.loads(self._answer(10))
+
+    def mark(self):
+        """Where the record ends now: what comes later lies past it."""
+        return os.path.getsize(self.log)
+
+    def events(self, since=0):
+        with open(self.log, errors="replace") as f:
+            f.seek(since)
+            return [json.loads(line) for line in f.read().splitlines(keepends=True)
+                    if line.endswith("\n")]
 
 
 # --- X11 ---------------------------------------------------------------------

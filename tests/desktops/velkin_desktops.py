@@ -69,6 +69,9 @@ class Program:
                 f.write(profile)
         env = dict(desktop.env, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    QT_LOGGING_RULES="velkin.desktop.debug=true")
+        if desktop.a11y:
+            # What it tells a screen reader is what the waits after keys read.
+            env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.update(env_extra or {})
         handle, self.log_path = tempfile.mkstemp(prefix="velkin-", suffix=".log", dir=desktop.work)
         self.log = os.fdopen(handle, "w")
@@ -141,13 +144,94 @@ def check_stays_hidden(screen, program):
         raise Failure("the dialog showed despite /m")
 
 
+# --- keys, and what each changes ---------------------------------------------
+
+class Effect:
+    """What a key changes in the program it goes to, as the program tells a
+    screen reader: an event of the kind (a prefix of its type) from the
+    control of the name (None: any) with the detail (None: any)."""
+
+    def __init__(self, what, kind, name=None, detail=None):
+        self.what, self.kind, self.name, self.detail = what, kind, name, detail
+
+    def seen(self, events, pid):
+        return any(e["pid"] == pid and e["type"].startswith(self.kind) and
+                   self.name in (None, e["name"]) and self.detail in (None, e["detail1"])
+                   for e in events)
+
+
+def checked(name, on=True):
+    return Effect(f"{name!r} {'checked' if on else 'unchecked'}", "object:state-changed:checked",
+                  name, 1 if on else 0)
+
+
+def focus_on(name):
+    return Effect(f"the focus on {name!r}", "object:state-changed:focused", name, 1)
+
+
+def text_in(name=None):
+    return Effect(f"a change of {repr(name) if name else 'the text'}", "object:text-changed", name)
+
+
+def renamed(name):
+    return Effect(f"a control named {name!r}", "object:property-change:accessible-name", name)
+
+
+def arm_keys(seconds):
+    """The keys that arm a countdown of so many seconds in the dialog, the
+    focus anywhere in it, each with what it changes. A Tab moves the focus
+    before the program takes the next key: the digit's change shows where
+    it went (a window its program does not count as active, as under
+    XWayland, tells no focus change)."""
+    return [("alt+p", checked("Play a Sound...")),  # the focus there, and back off
+            ("alt+p", checked("Play a Sound...", on=False)),
+            "shift+Tab",  # to the seconds, which it selects
+            *[(digit, text_in("Seconds")) for digit in str(seconds)],
+            ("alt+s", renamed("Stop Timer"))]  # "Start Timer"
+
+
+def ready_for_keys(a11y, pid, title):
+    """The program's window of that title is its active window and a control
+    in it has the focus. For a Wayland client: the compositor's focus comes
+    first, and a mnemonic (Alt+S) before the program has made the window
+    active goes nowhere. (An X client takes its keys with the X focus.)"""
+    try:
+        poll(f"{title!r} active in its program, a control focused",
+             lambda: (lambda state: state["active"] and state["focus"] is not None)(
+                 a11y.active(pid, title)), timeout=5)
+    except Failure:
+        raise Failure(f"{title!r} is not the active window of its program, with a control "
+                      f"focused: {a11y.active(pid, title)}")
+
+
+def type_steps(a11y, pid, send, steps):
+    """Each step a key, or a key and the Effect it has: sent with send(key)
+    and, where the desktop watches its programs' accessibility (a11y), its
+    effect in the program `pid` awaited before the next key. (A mnemonic
+    clicks its button a moment after the key; the same mnemonic again
+    within that moment makes no second click.) A key with no effect given
+    is followed by nothing: its caller waits for what it does."""
+    for step in steps:
+        key, effect = step if isinstance(step, tuple) else (step, None)
+        since = a11y.mark() if a11y else 0
+        send(key)
+        if a11y and effect:
+            try:
+                poll(effect.what, lambda: effect.seen(a11y.events(since), pid), timeout=5)
+            except Failure:
+                raise Failure(f"the key {key} did not bring {effect.what}")
+
+
 # --- what the user sees, per display kind --------------------------------------
 
 class X11Screen:
-    """Windows on an X display, through xdotool, xwininfo and xprop."""
+    """Windows on an X display, through xdotool, xwininfo and xprop; keys
+    awaited by what they change where `a11y` (the desktop's
+    AccessibilityWatch) is given."""
 
-    def __init__(self, env):
+    def __init__(self, env, a11y=None):
         self.env = env
+        self.a11y = a11y
 
     def _run(self, *args):
         return quiet(*args, env=self.env)
@@ -176,15 +260,16 @@ class X11Screen:
         # What the close box asks the window manager for (_NET_CLOSE_WINDOW).
         self._run("wmctrl", "-i", "-c", hex(w))
 
-    def press(self, w, *keys):
+    def press(self, w, *steps):
         """Keys as xdotool names them ("Return", "alt+s"), one after another,
         once the window has the keyboard: the X server hands them on in
-        order, and the program moves its focus within the window itself."""
+        order, and the program moves its focus within the window itself.
+        Each may come with its Effect (type_steps)."""
         self._run("xdotool", "windowactivate", "--sync", str(w))
         poll("the keyboard focus in the window to type into",
              lambda: self._run("xdotool", "getwindowfocus").strip() == str(w), timeout=5)
-        for key in keys:
-            self._run("xdotool", "key", key)
+        pid = int(self._run("xdotool", "getwindowpid", str(w)).strip() or 0)
+        type_steps(self.a11y, pid, lambda key: self._run("xdotool", "key", key), steps)
 
     def unminimise(self, w):
         # What a click on its taskbar button does.
@@ -252,17 +337,20 @@ class SwayScreen:
     def close(self, node):
         quiet("swaymsg", f"[con_id={node['id']}] kill", env=self.env)
 
-    def press(self, node, *keys):
+    def press(self, node, *steps):
         """Keys named as xdotool names them ("Return", "alt+s"), once the
         window has the keyboard; each wtype ends only once sway has taken its
-        key, so they reach the window in order."""
+        key, so they reach the window in order. Their Effects (type_steps)
+        are not awaited here."""
         self._focus(node)
-        for key in keys:
-            *modifiers, name = key.split("+")
-            args = [a for m in modifiers for a in ("-M", m)]
-            args += ["-k", name] if len(name) > 1 else [name]
-            args += [a for m in modifiers for a in ("-m", m)]
-            subprocess.run(["wtype", *args], env=self.env, capture_output=True)
+        type_steps(None, node["pid"], self._type, steps)
+
+    def _type(self, key):
+        *modifiers, name = key.split("+")
+        args = [a for m in modifiers for a in ("-M", m)]
+        args += ["-k", name] if len(name) > 1 else [name]
+        args += [a for m in modifiers for a in ("-m", m)]
+        subprocess.run(["wtype", *args], env=self.env, capture_output=True)
 
     def unminimise(self, node):
         self._focus(node)
@@ -309,7 +397,7 @@ def check_message_box(screen, program):
 OTHER = "Notes"  # another program's window, which the user types into
 # Seconds on an idle machine from arming a countdown to its finish, enough
 # to put the dialog away and type into another window first.
-FINISH_IN = 2
+FINISH_IN = 1.5
 
 
 def start_other_window(desktop, env_extra=None):
@@ -338,14 +426,11 @@ def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, s
         # Armed by keyboard just before the dialog is put away, to finish
         # once the steps below are done even on a slow machine.
         seconds = min(59, round(deadline(FINISH_IN)))
-        screen.press(poll("the dialog", lambda: screen.window(p), timeout=5),
-                     "alt+p", "alt+p",  # "Play a Sound..." on and off: the focus is there
-                     "shift+Tab", *str(seconds),  # the seconds, which the Tab selected
-                     "alt+s")  # "Start Timer"
+        screen.press(poll("the dialog", lambda: screen.window(p), timeout=5), *arm_keys(seconds))
         (put_away or screen.close)(screen.window(p))
         poll("the dialog put away", lambda: not screen.window(p), timeout=5)
         window = poll("the other window", lambda: screen.window(other, OTHER), timeout=5)
-        screen.press(window, "t", "e", "a")
+        screen.press(window, *[(key, text_in()) for key in "tea"])
         if not screen.focused(screen.window(other, OTHER)):
             raise Failure("the other window did not take the keys")
         if screen.window(p, "Velkin"):
@@ -810,9 +895,7 @@ def check_fixed_size(screen, dialog):
 def check_keyboard(screen, program, dialog):
     """Seconds typed and the start button pressed, all by keyboard: the
     countdown runs and ends with the stored message."""
-    screen.press(dialog, "alt+p", "alt+p",  # "Play a Sound..." on and off: the focus is there
-                 "shift+Tab", "2",  # back to the seconds, which the Tab selected
-                 "alt+s")  # "Start Timer"
+    screen.press(dialog, *arm_keys(2))
     check_message_box(screen, program)
 
 

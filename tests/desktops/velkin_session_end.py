@@ -27,8 +27,8 @@ sys.path.insert(0, HERE)
 
 import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
-from velkin_desktops import (Program, X11Screen, check_message_box,  # noqa: E402
-                             check_stays_hidden, docked_icon, profile_text)
+from velkin_desktops import (Program, X11Screen, arm_keys, check_message_box,  # noqa: E402
+                             check_stays_hidden, checked, docked_icon, profile_text, text_in)
 from velkin_testing import deadline, missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
 MESSAGE = "Tea is ready"
@@ -67,22 +67,28 @@ def expect_entries(program, expected, when):
         raise Failure(f"{when}, the profile holds {wrong}, not {expected}")
 
 
+# The countdown's seconds: still running when the session ends, just after
+# the keys that follow its start (each awaited), even on a slow machine.
+# Restarted after its end, the program finishes it at its first tick.
+ARMED = min(59, round(deadline(1.5)))
+
+
 def arm_then_change(screen, program):
-    """An 8-second countdown armed by keyboard, then the minutes typed and
-    the message ticked: changes that only a full save keeps."""
+    """A countdown of ARMED seconds armed by keyboard, then the minutes
+    typed and the message ticked: changes that only a full save keeps. The
+    screen's desktop watches its programs' accessibility: each key has been
+    taken, the last one too, before what comes next."""
     dialog = poll("the dialog", lambda: screen.window(program), timeout=5)
-    screen.press(dialog, "alt+p", "alt+p",  # "Play a Sound..." on and off: the focus is there
-                 "shift+Tab", "8",  # back to the seconds, which the Tab selected
-                 "alt+s",  # "Start Timer"
-                 "alt+p", "alt+p", "shift+Tab", "shift+Tab", "5",  # the minutes
-                 "alt+d")  # "Display a message..."
-    # The keys taken before what comes next: nothing outside the window
-    # tells when the last one is, so a moment, stretched for the machine.
-    time.sleep(deadline(0.3))
+    screen.press(dialog, *arm_keys(ARMED),
+                 ("alt+p", checked("Play a Sound...")),
+                 ("alt+p", checked("Play a Sound...", on=False)),
+                 "shift+Tab", "shift+Tab", ("5", text_in("Minutes")),
+                 ("alt+d", checked("Display a message...")))
     return time.monotonic()
 
 
-CHANGED = {"ButtonMode": "2", "Edit%20Seconds": "8", "Edit%20Minutes": "5", "EnableMsg": "1"}
+CHANGED = {"ButtonMode": "2", "Edit%20Seconds": str(ARMED), "Edit%20Minutes": "5",
+           "EnableMsg": "1"}
 
 
 def check_countdown_runs_again(desk, screen, exe, home):
@@ -98,7 +104,7 @@ def check_countdown_runs_again(desk, screen, exe, home):
 def scenario_sigterm(exe, work):
     desk = sessions.XDesktop(work)
     with desk:
-        screen = X11Screen(desk.env)
+        screen = X11Screen(desk.env, desk.watch_accessibility())
         p = Program(desk, exe, profile=profile_text(extra=[f'Msg="{MESSAGE}"', "EnableMsg=0"]))
         try:
             arm_then_change(screen, p)
@@ -158,7 +164,7 @@ def scenario_xfce4_session_shown(exe, work):
     desk = sessions.XDesktop(work, window_manager=False)
     with desk:
         session = XfceSession(desk)
-        screen = X11Screen(desk.env)
+        screen = X11Screen(desk.env, desk.watch_accessibility())
         p = Program(desk, exe, profile=profile_text(extra=[f'Msg="{MESSAGE}"', "EnableMsg=0"]),
                     env_extra=session.env)
         try:

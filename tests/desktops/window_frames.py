@@ -31,7 +31,7 @@ sys.path.insert(0, HERE)
 
 from gnome import GnomeDesktop, GnomeScreen  # noqa: E402
 from sessions import Failure, poll  # noqa: E402
-from velkin_desktops import Program, profile_text, shots_folder  # noqa: E402
+from velkin_desktops import Program, arm_keys, profile_text, shots_folder  # noqa: E402
 from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
 DIALOG = "Varez Velkin"
@@ -142,9 +142,7 @@ def check(exe, work, native):
             shot = os.path.join(work, f"gnome-{kind}-dialog.png")
             dialog = still_picture(desk, DIALOG, shot)
             screen = GnomeScreen(desk)
-            screen.press(screen.window(program), "alt+p", "alt+p",  # the focus on the check box
-                         "shift+Tab", "1",  # back to the seconds, which the Tab selected
-                         "alt+s")  # "Start Timer"
+            screen.press(screen.window(program), *arm_keys(1))
             box_shot = os.path.join(work, f"gnome-{kind}-message-box.png")
             box = still_picture(desk, BOX, box_shot)
             for picture in (shot, box_shot):
