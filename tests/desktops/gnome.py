@@ -14,7 +14,6 @@ import glob
 import json
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -31,8 +30,7 @@ import velkin_desktops as desktops  # noqa: E402
 import velkin_session_end as session_end  # noqa: E402
 from velkin_desktops import DIALOG, Program, profile_text  # noqa: E402
 from sni import Bus  # noqa: E402
-from velkin_testing import (deadline, missing_programs, note_retry,  # noqa: E402
-                            run_scenario, skip_if_missing)
+from velkin_testing import deadline, missing_programs, run_scenario, skip_if_missing  # noqa: E402
 
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 TEST_EXTENSION = "velkin-test@test"
@@ -76,10 +74,6 @@ def install_test_extension(home):
                 out.write(f.read())
 
 
-class ShellStuck(Failure):
-    """The shell's start-up has not ended."""
-
-
 class GnomeDesktop(sessions.Desktop):
     """gnome-shell --headless on a virtual monitor, with XWayland when
     `xwayland` is true. The test extension is enabled, so the shell is out
@@ -91,29 +85,11 @@ class GnomeDesktop(sessions.Desktop):
     def __init__(self, work, exe, name, xwayland=True, settings=None):
         super().__init__(work)
         self.name = name  # of its screenshots
-        for attempt in range(2):
-            try:
-                self._start(exe, xwayland, settings or {})
-                return
-            except ShellStuck as stuck:
-                # GNOME Shell here, 48 in about one start in ten on a busy
-                # machine and 43 more seldom, never ends its start-up (a few
-                # seconds otherwise), before any program of ours runs:
-                # started once more from scratch.
-                self.stop()
-                if attempt:
-                    raise Failure(f"the shell's start-up did not end twice in a row: {stuck}")
-                note_retry(f"GNOME Shell {shell_version()}: {stuck}")
-                for folder in (self.home, self.runtime):
-                    shutil.rmtree(folder)
-                for left in ("bus-address", "bus", "system-bus"):
-                    if os.path.exists(os.path.join(work, left)):
-                        os.remove(os.path.join(work, left))
-                os.makedirs(self.home)
-                os.makedirs(self.runtime, mode=0o700)
-            except BaseException:
-                self.stop()
-                raise
+        try:
+            self._start(exe, xwayland, settings or {})
+        except BaseException:
+            self.stop()
+            raise
 
     def _start(self, exe, xwayland, settings):
         install_test_extension(self.home)
@@ -149,16 +125,12 @@ class GnomeDesktop(sessions.Desktop):
         self.env["WAYLAND_DISPLAY"] = "wayland-0"
         self._bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
         poll("the shell on the bus", lambda: self._bus.name_has_owner(SHELL), timeout=20)
-        try:
-            self.enable_extension(TEST_EXTENSION)
-        except Failure as failure:
-            raise ShellStuck(f"its start-up never enabled the test extension ({failure})")
-        # The shell may show its overview again when its start-up ends.
+        self.enable_extension(TEST_EXTENSION)
         try:
             poll("the shell's start", lambda: self.test_api("leaveOverview") != "starting",
                  timeout=15, step=0.2)
         except Failure:
-            raise ShellStuck(f"its start-up did not end ({self.test_api('startupState')})")
+            raise Failure(f"the shell's start-up did not end ({self.test_api('startupState')})")
         poll("the shell out of its overview", lambda: self.test_api("leaveOverview") is True,
              timeout=10, step=0.2)
         if xwayland:
