@@ -25,7 +25,7 @@ sys.path.insert(0, HERE)
 import dbus  # noqa: E402
 
 import sessions  # noqa: E402
-from sessions import Failure, poll  # noqa: E402
+from sessions import Failure, poll, quiet  # noqa: E402
 import velkin_desktops as desktops  # noqa: E402
 import velkin_session_end as session_end  # noqa: E402
 from velkin_desktops import DIALOG, Program, profile_text  # noqa: E402
@@ -273,9 +273,19 @@ class GnomeScreen:
         once the shell and then its program have made it the active one."""
         self.desktop.test_api("activate", w["id"])
         poll("the window to type into focused", lambda: self.focused(w), timeout=5)
-        if not w["x11"]:
+        if w["x11"]:
+            # The shell's focus comes before XWayland's, which the keys follow.
+            poll("XWayland's keyboard focus in the window to type into",
+                 lambda: self.x_focus() == int(w["xid"], 16), timeout=5)
+        else:
             desktops.ready_for_keys(self.desktop.a11y, w["pid"], w["title"])
         desktops.type_steps(self.desktop.a11y, w["pid"], self.type_keys, steps)
+
+    def x_focus(self):
+        """The X window that XWayland gives the keys to."""
+        out = quiet("xdotool", "getwindowfocus", env=dict(self.desktop.env,
+                                                          **self.desktop.xwayland)).strip()
+        return int(out) if out.isdigit() else None
 
     def unminimise(self, w):
         self.desktop.test_api("activate", w["id"])
@@ -311,22 +321,33 @@ def centre(rect):
     return x + w / 2, y + h / 2
 
 
+MENU = ["Restore", "Exit"]  # the icon's menu, as the program exports it
+
+
 def shell_menu(desk, screen):
     """The icon's menu opened by a right click on the icon, as the shell
-    shows it: its items' labels and places."""
+    shows it: its items' labels and places, once it shows every item of
+    the program's menu (it adds them as it reads them) and they hold still
+    (it slides in)."""
     icon = poll("the icon in the top bar", lambda: velkin_icon(desk), timeout=10)
     if not icon["menuOpen"]:
         screen.click(*centre(icon["rect"]), button=3)
-    poll("the icon's menu open", lambda: velkin_icon(desk)["menuOpen"], timeout=5)
-    # In place once the menu is laid out and has ended its opening slide:
-    # the same places twice in a row.
+    try:
+        poll("the icon's menu open", lambda: velkin_icon(desk)["menuOpen"], timeout=5)
+    except Failure:
+        raise Failure(f"a right click on the icon opened no menu: the icon is {velkin_icon(desk)}, "
+                      f"the pointer over {desk.test_api('pointerAt')}")
     last = [None]
 
-    def placed():
+    def complete():
         items = [i for i in desk.test_api("menuItems", icon["key"]) if i["rect"][0] is not None]
         still, last[0] = items == last[0], items
-        return still and items
-    return poll("the menu's items in place", placed, timeout=5)
+        return still and [i["label"] for i in items] == MENU and items
+    try:
+        return poll("the menu's items in place", complete, timeout=5)
+    except Failure:
+        raise Failure(f"the shell's menu is {[i['label'] for i in last[0] or []]!r}, "
+                      f"not {MENU!r}")
 
 
 def choose(desk, screen, label):
@@ -359,9 +380,7 @@ def check_tray_round(desk, screen, program, other):
     bus = Bus(desk.env["DBUS_SESSION_BUS_ADDRESS"])
     poll("the item's registration with the shell's watcher", lambda: bus.items_of(program.pid),
          timeout=10)
-    labels = [i["label"] for i in shell_menu(desk, screen)]
-    if labels != ["Restore", "Exit"]:
-        raise Failure(f"the shell's menu is {labels!r}")
+    shell_menu(desk, screen)  # the program's menu, in the shell's own
     sessions.settled_screenshot(desk, os.path.join(desktops.shots_folder(), f"{desk.name}-menu.png"))
     screen.type_keys("Escape")
     poll("the menu closed", lambda: not velkin_icon(desk)["menuOpen"], timeout=5)

@@ -59,6 +59,10 @@ const api = {
                 focus: w.has_focus(), attention: w.demands_attention || w.urgent,
                 minimized: w.minimized, shown: w.showing_on_its_workspace(), app: app ? app.get_id() : null,
                 x11: w.get_client_type() === Meta.WindowClientType.X11,
+                // An X client's window, as the X server names it ("0x..."
+                // first in the shell's description of it).
+                xid: w.get_client_type() === Meta.WindowClientType.X11
+                    ? w.get_description().split(' ')[0] : null,
                 transient: w.get_transient_for() ? w.get_transient_for().get_id() : null,
                 rect: [r.x, r.y, r.width, r.height],
                 // What the shell's own ways to maximise ask (a double-click
@@ -98,6 +102,14 @@ const api = {
         const over = global.stage.get_device_actor(seat.get_pointer(), null);
         return over !== null &&
             over === global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y);
+    },
+    // What the pointer is over, and where it is: for a click that went
+    // nowhere.
+    pointerAt() {
+        const seat = Clutter.get_default_backend().get_default_seat();
+        const over = global.stage.get_device_actor(seat.get_pointer(), null);
+        const [x, y] = global.get_pointer();
+        return { x, y, over: over ? `${over}` : null };
     },
     click(button, count) {
         for (let i = 0; i < count; i++) {
