@@ -69,10 +69,10 @@ def main():
     def record(event):
         try:
             pid = event.source.get_application().get_process_id()
-            # A new name comes with its event: the source's, read now, may
-            # be the one it had.
-            name = event.any_data if event.type.endswith("accessible-name") and \
-                isinstance(event.any_data, str) else event.source.name
+            if event.type.endswith("accessible-name"):
+                # The new name: the one kept from earlier may be the old.
+                event.source.clear_cache()
+            name = event.source.name
         except Exception:  # gone before it could be read
             return
         log.write(json.dumps({"pid": pid, "type": event.type, "name": name,

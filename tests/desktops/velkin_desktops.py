@@ -397,7 +397,7 @@ def check_message_box(screen, program):
 OTHER = "Notes"  # another program's window, which the user types into
 # Seconds on an idle machine from arming a countdown to its finish, enough
 # to put the dialog away and type into another window first.
-FINISH_IN = 1.5
+FINISH_IN = 2
 
 
 def start_other_window(desktop, env_extra=None):
@@ -427,14 +427,18 @@ def check_finish_noticed(desktop, screen, exe, env_extra=None, other_env=None, s
         # once the steps below are done even on a slow machine.
         seconds = min(59, round(deadline(FINISH_IN)))
         screen.press(poll("the dialog", lambda: screen.window(p), timeout=5), *arm_keys(seconds))
+        armed = time.monotonic()
         (put_away or screen.close)(screen.window(p))
         poll("the dialog put away", lambda: not screen.window(p), timeout=5)
         window = poll("the other window", lambda: screen.window(other, OTHER), timeout=5)
         screen.press(window, *[(key, text_in()) for key in "tea"])
+        took = time.monotonic() - armed
+        print(f"from the start of the {seconds} s countdown to the keys taken: {took:.1f} s")
+        if screen.window(p, "Velkin"):
+            raise Failure(f"the countdown finished before the other window was typed in "
+                          f"({took:.1f} s of {seconds} s)")
         if not screen.focused(screen.window(other, OTHER)):
             raise Failure("the other window did not take the keys")
-        if screen.window(p, "Velkin"):
-            raise Failure("the countdown finished before the other window was typed in")
         try:
             box = poll("the message box", lambda: screen.window(p, "Velkin"), timeout=10)
         except Failure:

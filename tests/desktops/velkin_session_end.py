@@ -70,7 +70,7 @@ def expect_entries(program, expected, when):
 # The countdown's seconds: still running when the session ends, just after
 # the keys that follow its start (each awaited), even on a slow machine.
 # Restarted after its end, the program finishes it at its first tick.
-ARMED = min(59, round(deadline(1.5)))
+ARMED = min(59, round(deadline(3)))
 
 
 def arm_then_change(screen, program):
@@ -79,11 +79,14 @@ def arm_then_change(screen, program):
     screen's desktop watches its programs' accessibility: each key has been
     taken, the last one too, before what comes next."""
     dialog = poll("the dialog", lambda: screen.window(program), timeout=5)
-    screen.press(dialog, *arm_keys(ARMED),
-                 ("alt+p", checked("Play a Sound...")),
+    screen.press(dialog, *arm_keys(ARMED))
+    armed = time.monotonic()
+    screen.press(dialog, ("alt+p", checked("Play a Sound...")),
                  ("alt+p", checked("Play a Sound...", on=False)),
                  "shift+Tab", "shift+Tab", ("5", text_in("Minutes")),
                  ("alt+d", checked("Display a message...")))
+    print(f"from the start of the {ARMED} s countdown to the last key taken: "
+          f"{time.monotonic() - armed:.1f} s")
     return time.monotonic()
 
 
