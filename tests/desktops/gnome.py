@@ -329,7 +329,10 @@ def shell_menu(desk, screen):
     shows it: its items' labels and places, once it shows every item of
     the program's menu (it adds them as it reads them) and they hold still
     (it slides in)."""
-    icon = poll("the icon in the top bar", lambda: velkin_icon(desk), timeout=10)
+    # The shell reads the program's menu after the icon shows; its own menu
+    # opens on no click until it has an item.
+    icon = poll("the icon in the top bar with its menu",
+                lambda: (lambda i: i and not i["menuEmpty"] and i)(velkin_icon(desk)), timeout=10)
     if not icon["menuOpen"]:
         screen.click(*centre(icon["rect"]), button=3)
     try:

@@ -125,7 +125,9 @@ const api = {
                 const [x, y] = icon.get_transformed_position();
                 const [w, h] = icon.get_transformed_size();
                 return { key, id: icon._indicator ? icon._indicator.id : null, rect: [x, y, w, h],
-                    visible: icon.is_visible(), menuOpen: icon.menu.isOpen };
+                    visible: icon.is_visible(), menuOpen: icon.menu.isOpen,
+                    // A click opens no menu that shows no item yet.
+                    menuEmpty: icon.menu.isEmpty() };
             });
     },
     // An icon's menu as the shell shows it, with where each item is.
