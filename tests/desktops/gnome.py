@@ -303,7 +303,7 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
         sys.exit(__doc__)
     exe, name = os.path.abspath(sys.argv[1]), sys.argv[2]
-    missing = missing_programs(("gnome-shell", "dbus-daemon"))
+    missing = missing_programs(("gnome-shell", "dbus-daemon")) + sessions.accessibility_missing()
     if not os.path.isdir(f"/usr/share/gnome-shell/extensions/{APPINDICATOR}"):
         missing.append(f"the extension {APPINDICATOR} (gnome-shell-extension-appindicator)")
     skip_if_missing(missing, separator=", ")

@@ -179,6 +179,13 @@ class Desktop:
 A11Y_BUS = "/usr/libexec/at-spi-bus-launcher"
 
 
+def accessibility_missing():
+    """What an AccessibilityWatch needs that is not installed."""
+    return [name for name, path in ((A11Y_BUS, A11Y_BUS),
+                                    ("python3-pyatspi", "/usr/lib/python3/dist-packages/pyatspi"))
+            if not os.path.exists(path)]
+
+
 class AccessibilityWatch:
     """The desktop's programs as a screen reader hears them, through
     atspi_watch.py on the desktop's accessibility bus: the focus, check,

@@ -217,7 +217,7 @@ def main():
     tools = ["Xvfb", "openbox", "trayer", "xdotool", "wmctrl", "dbus-daemon"]
     if name.startswith("xfce4-session"):
         tools += ["xfce4-session", "xfce4-session-logout", "xfwm4"]
-    skip_if_missing(missing_programs(tools))
+    skip_if_missing(missing_programs(tools) + sessions.accessibility_missing())
     run_scenario(f"velkin-{name}-", lambda work: SCENARIOS[name](exe, work))
 
 

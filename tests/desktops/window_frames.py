@@ -30,6 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from gnome import GnomeDesktop, GnomeScreen  # noqa: E402
+import sessions  # noqa: E402
 from sessions import Failure, poll  # noqa: E402
 from velkin_desktops import Program, arm_keys, profile_text, shots_folder  # noqa: E402
 from velkin_testing import missing_programs, run_scenario, skip_if_missing  # noqa: E402
@@ -185,7 +186,7 @@ def check(exe, work, native):
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in ("gnome-wayland", "gnome-xwayland"):
         sys.exit(__doc__)
-    skip_if_missing(missing_programs(["gnome-shell"])
+    skip_if_missing(missing_programs(["gnome-shell"]) + sessions.accessibility_missing()
                     + [p for p in (PORTAL, PORTAL_SETTINGS) if not os.path.exists(p)])
     exe, native = os.path.abspath(sys.argv[1]), sys.argv[2] == "gnome-wayland"
     run_scenario("velkin-frames-", lambda work: check(exe, work, native))
