@@ -59,9 +59,10 @@ def shows_icon(shot, rect, work=None):
 
 def find(shot, rect, work):
     """Where inside rect of the picture Velkin's icon shows (x, y, size,
-    size), or None: the nearest place at each size found over the area's
-    commonest colour (ImageMagick, quick), then the best of them checked
-    over the background really there."""
+    size), or None: the nearest place at each size found over each of the
+    area's three commonest colours (ImageMagick, quick: a tray may have a
+    background of its own inside the panel's), then the best of them
+    checked over the background really there."""
     import re
     import subprocess
     x0, y0, w, h = rect
@@ -71,11 +72,9 @@ def find(shot, rect, work):
                                capture_output=True, text=True, check=True).stdout
     counts = [(int(n), colour) for n, colour in
               re.findall(r"^\s*(\d+):.*?(#[0-9A-Fa-f]{6})", histogram, re.M)]
-    background = max(counts)[1] if counts else "#000000"
+    backgrounds = [colour for _, colour in sorted(counts, reverse=True)[:3]] or ["#000000"]
     best = None
-    for size in SIZES:
-        if size > min(w, h):
-            break
+    for size, background in ((s, b) for s in SIZES if s <= min(w, h) for b in backgrounds):
         template = os.path.join(work, f"icon-{size}.png")
         subprocess.run(["convert", ICON, "-resize", f"{size}x{size}", "-background", background,
                         "-flatten", template], check=True)

@@ -294,6 +294,17 @@ class X11Screen:
         return bool(shown) and shown[-1] == w
 
 
+def wtype_key(env, key):
+    """A key named as xdotool names it ("Return", "alt+s"), typed into a
+    wlroots compositor's focused window; wtype ends only once the
+    compositor has taken it."""
+    *modifiers, name = key.split("+")
+    args = [a for m in modifiers for a in ("-M", m)]
+    args += ["-k", name] if len(name) > 1 else [name]
+    args += [a for m in modifiers for a in ("-m", m)]
+    subprocess.run(["wtype", *args], env=env, capture_output=True)
+
+
 class SwayScreen:
     """Windows as sway lists them; input through sway's own commands and wtype."""
 
@@ -346,11 +357,7 @@ class SwayScreen:
         type_steps(None, node["pid"], self._type, steps)
 
     def _type(self, key):
-        *modifiers, name = key.split("+")
-        args = [a for m in modifiers for a in ("-M", m)]
-        args += ["-k", name] if len(name) > 1 else [name]
-        args += [a for m in modifiers for a in ("-m", m)]
-        subprocess.run(["wtype", *args], env=self.env, capture_output=True)
+        wtype_key(self.env, key)
 
     def unminimise(self, node):
         self._focus(node)
