@@ -355,7 +355,10 @@ def main():
         return
     if len(args) != 2 or args[1] not in ("wayland", "xwayland"):
         sys.exit(__doc__)
-    skip_if_missing(missing_programs(TOOLS))
+    missing = missing_programs(TOOLS)
+    if "labwc" in missing:
+        print("labwc is not installed: Debian ships it from Debian 13 on, none in Debian 12")
+    skip_if_missing(missing)
     exe, kind = os.path.abspath(args[0]), args[1]
     run_scenario(f"velkin-labwc-{kind}-", lambda work: scenario(exe, work, kind))
 
