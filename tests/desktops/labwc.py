@@ -18,6 +18,7 @@ Exits 77 (skipped) when labwc is not installed (Debian 12 has none).
 """
 import glob
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -198,19 +199,14 @@ class LabwcScreen:
 
     def on_top(self, window):
         """Active, and above the other program's window: that one is
-        maximised, so wherever a window shows over its white page, the page
-        below its first lines is no longer all white."""
+        maximised, so a window shown over it covers part of its page, which
+        is otherwise all of one colour below its first lines."""
         if not self.focused(window):
             return False
         shot = os.path.join(self.desk.work, "on-top.png")
         self.desk.screenshot(shot)
-        x, y, w, h = SCREEN
-        fraction = subprocess.run(
-            ["convert", shot, "-crop", f"{w}x{h - PAGE_TOP}+0+{PAGE_TOP}", "+repage",
-             "-fill", "black", "+opaque", "white", "-format", "%[fx:1-mean]", "info:"],
-            capture_output=True, text=True, check=True).stdout
-        # The finish's box is about 5 % of the page; a caret far less.
-        return float(fraction) > 0.01
+        # The finish's box covers about 5 % of the page; a caret far less.
+        return covered_share(shot) > 0.01
 
     def page_fills_screen(self):
         shot = os.path.join(self.desk.work, "page.png")
@@ -289,6 +285,17 @@ class Waybar(panel_row.Panel):
 
 
 MENU = ["Restore", "Exit"]
+
+
+def covered_share(shot):
+    """How much of the maximised other window's page, below its first
+    lines, is not of the page's colour (its commonest)."""
+    x, y, w, h = SCREEN
+    histogram = subprocess.run(
+        ["convert", shot, "-crop", f"{w}x{h - PAGE_TOP}+0+{PAGE_TOP}", "+repage", "-format", "%c",
+         "histogram:info:"], capture_output=True, text=True, check=True).stdout
+    counts = [int(n) for n in re.findall(r"^\s*(\d+):", histogram, re.M)]
+    return 1 - max(counts) / sum(counts)
 
 
 def white_box(shot, rect):
