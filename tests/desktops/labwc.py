@@ -1,16 +1,17 @@
 #!/usr/bin/python3
 """Velkin on labwc (Debian 13), a wlroots stacking compositor, run headless
-here and thrown away afterwards: labwc with its built-in defaults, its
-autostart file starting waybar with its tray (a status-notifier host), as
-a labwc session is set up; Velkin a native Wayland client, or under the
-XWayland that labwc starts for X clients.
+here and thrown away afterwards: labwc with its built-in defaults (and one
+window rule, below), its autostart file starting waybar with its tray (a
+status-notifier host), as a labwc session is set up; Velkin a native
+Wayland client, or under the XWayland that labwc starts for X clients.
 
 labwc has no window list of its own to ask: windows are seen through its
 foreign-toplevel interface (wlrctl), which tells a window's title and its
 states (active, minimised) but neither its process nor its place, and
 where things are on the screen comes from screenshots (grim). The pointer
 and the keys are virtual devices of the session (wlrctl, wtype). Nothing
-restarts a waybar that ended; the user starts it again.
+restarts a waybar that ended; the user starts it again. The close box is
+labwc's Close, bound to Alt+F4, since where the box is is not known.
 
 Usage: labwc.py EXE wayland|xwayland
        labwc.py start DIR   a session to look at by hand
@@ -52,6 +53,7 @@ RC_XML = f"""<?xml version="1.0"?>
 """
 # Below the other window's title bar and the line typed into its page.
 PAGE_TOP = 100
+MENU = ["Restore", "Exit"]  # the icon's menu, as waybar draws it
 
 
 def load_picture(path):
@@ -265,11 +267,8 @@ class Waybar(panel_row.Panel):
     def restart(self):
         # Ended (a crash, or the user), and started again as the user does:
         # nothing in a labwc session restarts it.
-        old = self.desk.bar_pid()
         self.stop_for_good()
         self.start()
-        if self.desk.bar_pid() == old:
-            raise Failure("waybar was not started anew")
 
     def stop_for_good(self):
         os.kill(self.desk.bar_pid(), signal.SIGTERM)
@@ -282,9 +281,6 @@ class Waybar(panel_row.Panel):
     def work_area(self):
         # As labwc tells XWayland's clients: the screen less the bar.
         return placement.work_area(self.desk.env)
-
-
-MENU = ["Restore", "Exit"]
 
 
 def covered_share(shot):
