@@ -59,10 +59,11 @@ def shows_icon(shot, rect, work=None):
 
 def find(shot, rect, work):
     """Where inside rect of the picture Velkin's icon shows (x, y, size,
-    size), or None: the nearest place at each size found over each of the
-    area's three commonest colours (ImageMagick, quick: a tray may have a
-    background of its own inside the panel's), then the best of them
-    checked over the background really there."""
+    size), or None: the nearest place at each size found over the area's
+    commonest colour (ImageMagick, quick), then the best of them checked
+    over the background really there; failing that, the same over its next
+    commonest colours (a tray may have a background of its own inside the
+    panel's)."""
     import re
     import subprocess
     x0, y0, w, h = rect
@@ -72,19 +73,21 @@ def find(shot, rect, work):
                                capture_output=True, text=True, check=True).stdout
     counts = [(int(n), colour) for n, colour in
               re.findall(r"^\s*(\d+):.*?(#[0-9A-Fa-f]{6})", histogram, re.M)]
-    backgrounds = [colour for _, colour in sorted(counts, reverse=True)[:3]] or ["#000000"]
-    best = None
-    for size, background in ((s, b) for s in SIZES if s <= min(w, h) for b in backgrounds):
-        template = os.path.join(work, f"icon-{size}.png")
-        subprocess.run(["convert", ICON, "-resize", f"{size}x{size}", "-background", background,
-                        "-flatten", template], check=True)
-        done = subprocess.run(["compare", "-metric", "RMSE", "-subimage-search", region,
-                               template, "null:"], capture_output=True, text=True)
-        found = re.search(r"\(([\d.e-]+)\) @ (\d+),(\d+)", done.stderr)
-        if found and (best is None or float(found.group(1)) < best[0]):
-            best = (float(found.group(1)), x0 + int(found.group(2)), y0 + int(found.group(3)),
-                    size)
-    if not best:
-        return None
-    place = (best[1], best[2], best[3], best[3])
-    return place if shows_icon(shot, place) else None
+    for background in [colour for _, colour in sorted(counts, reverse=True)[:3]] or ["#000000"]:
+        best = None
+        for size in SIZES:
+            if size > min(w, h):
+                break
+            template = os.path.join(work, f"icon-{size}.png")
+            subprocess.run(["convert", ICON, "-resize", f"{size}x{size}", "-background",
+                            background, "-flatten", template], check=True)
+            done = subprocess.run(["compare", "-metric", "RMSE", "-subimage-search", region,
+                                   template, "null:"], capture_output=True, text=True)
+            found = re.search(r"\(([\d.e-]+)\) @ (\d+),(\d+)", done.stderr)
+            if found and (best is None or float(found.group(1)) < best[0]):
+                best = (float(found.group(1)), x0 + int(found.group(2)),
+                        y0 + int(found.group(3)), size)
+        place = best and (best[1], best[2], best[3], best[3])
+        if place and shows_icon(shot, place):
+            return place
+    return None
