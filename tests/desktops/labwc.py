@@ -99,9 +99,9 @@ class LabwcDesktop(sessions.Desktop):
                          WLR_LIBINPUT_NO_DEVICES="1")
         before = set(glob.glob(os.path.join(self.runtime, "wayland-*")))
         self.spawn("labwc", ["labwc"], env=labwc_env)
-        socket = poll("labwc's socket", lambda: [s for s in glob.glob(
-            os.path.join(self.runtime, "wayland-*")) if not s.endswith(".lock") and s not in before],
-            timeout=15)[0]
+        socket = poll("labwc's socket", lambda: [
+            s for s in glob.glob(os.path.join(self.runtime, "wayland-*"))
+            if not s.endswith(".lock") and s not in before], timeout=15)[0]
         self.env["WAYLAND_DISPLAY"] = os.path.basename(socket)
         self.env["DISPLAY"] = poll("the autostart's record of XWayland's display", lambda:
                                    os.path.exists(self.display_record) and
