@@ -97,11 +97,16 @@ class LabwcDesktop(sessions.Desktop):
     def _start_labwc(self):
         labwc_env = dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
                          WLR_LIBINPUT_NO_DEVICES="1")
+        sessions.system_x11_sockets()
         before = set(glob.glob(os.path.join(self.runtime, "wayland-*")))
         self.spawn("labwc", ["labwc"], env=labwc_env)
-        socket = poll("labwc's socket", lambda: [
-            s for s in glob.glob(os.path.join(self.runtime, "wayland-*"))
-            if not s.endswith(".lock") and s not in before], timeout=15)[0]
+
+        def socket_made():
+            if not self.alive("labwc"):
+                raise Failure("labwc ended as it started (its log says why)")
+            return [s for s in glob.glob(os.path.join(self.runtime, "wayland-*"))
+                    if not s.endswith(".lock") and s not in before]
+        socket = poll("labwc's socket", socket_made, timeout=15)[0]
         self.env["WAYLAND_DISPLAY"] = os.path.basename(socket)
         self.env["DISPLAY"] = poll("the autostart's record of XWayland's display", lambda:
                                    os.path.exists(self.display_record) and

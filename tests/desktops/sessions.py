@@ -461,6 +461,23 @@ def shots_folder():
     return folder
 
 
+X11_SOCKETS = "/tmp/.X11-unix"
+
+
+def system_x11_sockets():
+    """The folder of the X servers' sockets as a machine's start-up makes
+    it: root's, open to all, sticky. Made instead by a throwaway user's
+    XWayland it would be that user's, and X servers of anyone else refuse
+    it (wlroots' XWayland: "not owned by root or us"; labwc then does not
+    start). As root only: the throwaway users are gone after their run."""
+    if os.getuid() != 0:
+        return
+    os.makedirs(X11_SOCKETS, exist_ok=True)
+    if os.stat(X11_SOCKETS).st_uid != 0:
+        os.chown(X11_SOCKETS, 0, 0)
+    os.chmod(X11_SOCKETS, 0o1777)
+
+
 def as_session_user(argv, files, collect=None):
     """When root: run argv again as a new unprivileged user that owns copies
     of `files` (the program under test and these scripts) in a folder of its
@@ -469,6 +486,7 @@ def as_session_user(argv, files, collect=None):
     Otherwise None: the caller goes on as itself."""
     if os.getuid() != 0:
         return None
+    system_x11_sockets()
     # Runs beside each other in one Debian root share its users but each has
     # a PID namespace of its own, where the same PID may come up: a user is
     # named for its runner's PID and namespace, and only a user of this
