@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A private desktop for the Linux program's tests:
 #   desktop-session.sh start DIR   starts a virtual display (on a free number),
-#                                  an XEmbed tray host, a sound server with a
-#                                  null sink and a D-Bus session, keeps their
-#                                  PIDs in DIR and prints the `export` lines
-#                                  that point a shell at them;
+#                                  an XEmbed tray host (xembed-tray.sh), a
+#                                  sound server with a null sink and a D-Bus
+#                                  session, keeps their PIDs in DIR and prints
+#                                  the `export` lines that point a shell at
+#                                  them;
 #   desktop-session.sh stop DIR    ends each of them by its PID.
 # Only the export lines go to stdout; everything else goes to stderr.
 set -uo pipefail
@@ -79,7 +80,7 @@ start() {
   wait_for 10 pactl info || { log "pulseaudio did not start (see $dir/pulse.log)"; return 1; }
   pactl set-default-sink ci_sink >/dev/null 2>&1
 
-  # The tray host: trayer needs no window manager.
+  # The tray host, which needs no window manager.
   "$scripts_dir/desktop-session.sh" tray "$dir" || return 1
 
   cat <<EXPORTS
@@ -94,12 +95,13 @@ EXPORTS
 # Starts the tray host alone (again): the tests restart it on purpose.
 tray() {
   : "${DISPLAY:?}"
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-    >"$dir/trayer.log" 2>&1 </dev/null &
-  echo $! >"$dir/trayer.pid"
+  local host
+  host=$("$scripts_dir/xembed-tray.sh" --which) || return 1
+  "$scripts_dir/xembed-tray.sh" >"$dir/tray.log" 2>&1 </dev/null &
+  echo $! >"$dir/tray.pid"
   # The tray is up once it owns the selection for this screen.
-  wait_for 5 "$scripts_dir/tray-selection-owned.py" || log "trayer may not be up yet"
-  log "tray host pid $(cat "$dir/trayer.pid")"
+  wait_for 5 "$scripts_dir/tray-selection-owned.py" || log "$host may not be up yet"
+  log "tray host $host, pid $(cat "$dir/tray.pid")"
 }
 
 case "$action" in
@@ -109,13 +111,13 @@ case "$action" in
         { log "a session already runs in $dir; stop it first"; exit 1; }
     done
     if ! start; then
-      for n in trayer pulse dbus xvfb; do stop_one $n; done
+      for n in tray pulse dbus xvfb; do stop_one $n; done
       exit 1
     fi
     ;;
   tray) tray ;;
   stop)
-    for n in trayer pulse dbus xvfb; do stop_one $n; done
+    for n in tray pulse dbus xvfb; do stop_one $n; done
     ;;
   *) usage ;;
 esac

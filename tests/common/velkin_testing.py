@@ -62,6 +62,23 @@ def missing_programs(names):
     return [n for n in names if not shutil.which(n)]
 
 
+# Runs the XEmbed tray host of the tests in the foreground: trayer, or
+# stalonetray where the release has no trayer.
+XEMBED_TRAY = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                           "scripts", "xembed-tray.sh")
+
+
+def xembed_tray_host():
+    """The name of the XEmbed tray host that XEMBED_TRAY runs here, or None."""
+    done = subprocess.run([XEMBED_TRAY, "--which"], capture_output=True, text=True)
+    return done.stdout.strip() if done.returncode == 0 else None
+
+
+def missing_xembed_tray():
+    """For missing_programs' list: the XEmbed tray host, if there is none."""
+    return [] if xembed_tray_host() else ["an XEmbed tray host (trayer or stalonetray)"]
+
+
 def skip_if_missing(missing, separator=" "):
     """Ends the test as skipped, saying what is not installed, if anything is."""
     if missing:

@@ -3,8 +3,9 @@
 
   XDesktop     a virtual X display (Xvfb) with a D-Bus session, optionally a
                window manager (openbox) and a notification area: trayer
-               (XEmbed only) or xfce4-panel with its systray plugin
-               (status-notifier items and XEmbed icons alike);
+               (XEmbed only; stalonetray where the release has no trayer)
+               or xfce4-panel with its systray plugin (status-notifier
+               items and XEmbed icons alike);
   SwayDesktop  a headless Wayland session (sway) with a D-Bus session and,
                optionally, waybar with its tray module (a status-notifier
                host); XWayland for X clients.
@@ -33,7 +34,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 SINK = "desktop_sink"
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "common"))
-from velkin_testing import Failure, deadline, holds_within, poll  # noqa: E402
+from velkin_testing import XEMBED_TRAY, Failure, deadline, holds_within, poll  # noqa: E402
 
 
 def quiet(*args, env=None):
@@ -327,9 +328,8 @@ class XDesktop(Desktop):
 
     def start_panel(self, kind):
         if kind == "trayer":
-            self.spawn("panel", ["trayer", "--edge", "top", "--align", "right", "--widthtype",
-                                 "request", "--height", "32", "--SetDockType", "true"])
-            poll("trayer", self.xembed_tray_owned)
+            self.spawn("panel", [XEMBED_TRAY])
+            poll("the XEmbed tray host", self.xembed_tray_owned)
         elif kind == "xfce4-panel":
             self.spawn("panel", ["xfce4-panel", "--disable-wm-check"])
             from sni import Bus

@@ -26,7 +26,8 @@ sys.path.insert(0, HERE)
 import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
 from velkin_testing import (deadline, holds_within, missing_programs,  # noqa: E402
-                            run_scenario, skip_if_missing, stop_process, wait_exit)
+                            missing_xembed_tray, run_scenario, skip_if_missing, stop_process,
+                            wait_exit)
 import sni  # noqa: E402
 from sni import Bus  # noqa: E402
 
@@ -1073,8 +1074,9 @@ def main():
         sys.exit(__doc__)
     exe, name = os.path.abspath(sys.argv[1]), sys.argv[2]
     tools = (["sway", "waybar", "grim", "wtype", "swaymsg", "Xwayland"] if name in SWAY_SCENARIOS
-             else ["Xvfb", "openbox", "xfce4-panel", "trayer", "xdotool", "wmctrl"])
-    skip_if_missing(missing_programs(tools + ["dbus-daemon", "pulseaudio"]))
+             else ["Xvfb", "openbox", "xfce4-panel", "xdotool", "wmctrl"])
+    skip_if_missing(missing_programs(tools + ["dbus-daemon", "pulseaudio"]) +
+                    ([] if name in SWAY_SCENARIOS else missing_xembed_tray()))
     if name in SWAY_SCENARIOS:
         alarm = os.path.join(os.path.dirname(exe), "alarm.wav")
         files = [exe, os.path.abspath(__file__), os.path.join(HERE, "sessions.py"),

@@ -29,7 +29,8 @@ import sessions  # noqa: E402
 from sessions import Failure, poll, quiet  # noqa: E402
 from velkin_desktops import (Program, X11Screen, arm_keys, check_message_box,  # noqa: E402
                              check_stays_hidden, checked, docked_icon, profile_text, text_in)
-from velkin_testing import deadline, missing_programs, run_scenario, skip_if_missing  # noqa: E402
+from velkin_testing import (deadline, missing_programs, missing_xembed_tray,  # noqa: E402
+                            run_scenario, skip_if_missing)
 
 MESSAGE = "Tea is ready"
 
@@ -214,10 +215,11 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
         sys.exit(__doc__)
     exe, name = os.path.abspath(sys.argv[1]), sys.argv[2]
-    tools = ["Xvfb", "openbox", "trayer", "xdotool", "wmctrl", "dbus-daemon"]
+    tools = ["Xvfb", "openbox", "xdotool", "wmctrl", "dbus-daemon"]
     if name.startswith("xfce4-session"):
         tools += ["xfce4-session", "xfce4-session-logout", "xfwm4"]
-    skip_if_missing(missing_programs(tools) + sessions.accessibility_missing())
+    skip_if_missing(missing_programs(tools) + missing_xembed_tray() +
+                    sessions.accessibility_missing())
     run_scenario(f"velkin-{name}-", lambda work: SCENARIOS[name](exe, work))
 
 

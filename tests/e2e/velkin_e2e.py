@@ -326,7 +326,7 @@ def scenario_tray_restart(exe):
     p = Program(exe, ["/m"])
     try:
         poll("the docked icon", p.docked_icon)
-        with open(os.path.join(session, "trayer.pid")) as f:
+        with open(os.path.join(session, "tray.pid")) as f:
             tray_pid = int(f.read())
         os.kill(tray_pid, signal.SIGTERM)
         poll("the icon leaving the dead tray", lambda: not p.docked_icon(), timeout=5)

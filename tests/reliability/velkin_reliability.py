@@ -32,6 +32,7 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import velkin_e2e as e2e  # noqa: E402  (the e2e tests' helpers: Program, poll, tray menu)
 from velkin_e2e import DeadMount, Failure, RecordingOpener, deadline, poll, run  # noqa: E402
+from velkin_testing import missing_programs, missing_xembed_tray  # noqa: E402
 
 SKIP = 77
 CAPTION = "Varez Velkin"
@@ -45,8 +46,9 @@ class Desktop:
     """A private display, tray host, sound server and D-Bus session."""
 
     def __init__(self):
-        if not shutil.which("Xvfb") or not shutil.which("trayer"):
-            print("no Xvfb or trayer: cannot start a desktop")
+        missing = missing_programs(["Xvfb"]) + missing_xembed_tray()
+        if missing:
+            print("cannot start a desktop, not installed:", ", ".join(missing))
             sys.exit(SKIP)
         self.dir = tempfile.mkdtemp(prefix="velkin-rel-desktop-")
         started = subprocess.run([SESSION_SCRIPT, "start", self.dir], capture_output=True, text=True)
@@ -57,7 +59,7 @@ class Desktop:
             os.environ[name] = value
 
     def tray_pid(self):
-        with open(os.path.join(self.dir, "trayer.pid")) as f:
+        with open(os.path.join(self.dir, "tray.pid")) as f:
             return int(f.read())
 
     def restart_tray(self):
