@@ -157,7 +157,8 @@ def double_click(window, x, y):
     The four button events reach the server in one batch, so they make a
     double-click however late this process is scheduled; the two clicks of
     xdotool's can land further apart than the toolkit's double-click time
-    on a busy machine."""
+    on a busy machine. The server plays them 10 ms apart: Qt 6.11 takes two
+    presses of one and the same moment for no double-click."""
     left, top = geometry(window)[:2]
     x11, xtst = _xlib()
     display = x11.XOpenDisplay(None)
@@ -165,8 +166,8 @@ def double_click(window, x, y):
         raise Failure("cannot open the display for a double-click")
     try:
         xtst.XTestFakeMotionEvent(display, -1, left + x, top + y, 0)
-        for press in (1, 0, 1, 0):
-            xtst.XTestFakeButtonEvent(display, 1, press, 0)
+        for n, press in enumerate((1, 0, 1, 0)):
+            xtst.XTestFakeButtonEvent(display, 1, press, 10 if n else 0)
         x11.XSync(display, 0)
     finally:
         x11.XCloseDisplay(display)
