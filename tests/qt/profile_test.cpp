@@ -302,6 +302,27 @@ private slots:
         QCOMPARE(Described(OursRead(written)), Described(ours));
     }
 
+    // Keys under a section with an empty name, which no lookup reaches: a
+    // save keeps them as they are, and never turns one into the key its
+    // name without the leading slash would be (here the message, which the
+    // next start would have read).
+    void unreachableKeysKeepTheirNames_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("section named with a backslash first")
+            << QByteArray("[\\Settings]\nMsg=junk\n[Settings]\nRun=x\n");
+        QTest::newRow("section without a name") << QByteArray("[]\nSettings\\Msg=junk\n");
+        QTest::newRow("key named with a backslash first")
+            << QByteArray("\\Settings\\Msg=junk\n[StopDate]\nDay=1\n");
+    }
+    void unreachableKeysKeepTheirNames() {
+        QFETCH(QByteArray, file);
+        const QSettings::SettingsMap ours = OursRead(file);
+        QVERIFY(ours.contains(QStringLiteral("/Settings/Msg")));
+        const QByteArray written = OursWritten(ours);
+        QCOMPARE(Described(OursRead(written)), Described(ours));
+        QCOMPARE(ToolkitRead(written).keys(), ours.keys());
+    }
+
     // The toolkit's encoded forms, which the program never writes: in any
     // entry they read as missing, the values beside them as stored, and the
     // next save leaves none of them in the file.

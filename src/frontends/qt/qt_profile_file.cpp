@@ -291,10 +291,15 @@ void EscapeName(const QString& name, QByteArray& out) {
     }
 }
 
-QByteArray SectionHeader(const QString& section) {
+// The header of the keys whose names start with PREFIX: [General] for those
+// without a slash, else the part before the first slash. A key that starts
+// with a slash (read under "[]" or a header that starts with a backslash)
+// has an empty section name, kept as "[]": under [General] it would read
+// back without its slash as another key, "/Settings/Msg" as the message.
+QByteArray SectionHeader(const QString& prefix) {
+    if (prefix.isEmpty()) return "[General]\n";
     QByteArray name;
-    EscapeName(section, name);
-    if (name.isEmpty()) return "[General]\n";
+    EscapeName(prefix.chopped(1), name);
     if (name.compare("general", Qt::CaseInsensitive) == 0) return "[%General]\n";
     return '[' + name + "]\n";
 }
@@ -428,7 +433,7 @@ bool Write(QIODevice& device, const QSettings::SettingsMap& map) {
     QMap<QString, QList<QSettings::SettingsMap::const_iterator>> sections;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const qsizetype slash = it.key().indexOf(u'/');
-        sections[slash < 0 ? QString() : it.key().first(slash)].append(it);
+        sections[it.key().first(slash + 1)].append(it);
     }
     bool first = true;
     for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
@@ -437,7 +442,7 @@ bool Write(QIODevice& device, const QSettings::SettingsMap& map) {
         block += SectionHeader(section.key());
         for (const auto& it : section.value()) {
             const qsizetype slash = it.key().indexOf(u'/');
-            EscapeName(slash < 0 ? it.key() : it.key().sliced(slash + 1), block);
+            EscapeName(it.key().sliced(slash + 1), block);
             block += '=';
             EscapeValue(it.value(), block);
             block += '\n';
