@@ -18,6 +18,19 @@ function find(id) {
     return global.display.list_all_windows().find(w => w.get_id() === id) || null;
 }
 
+// The actor the shell takes the pointer to be over: what a click goes to.
+// GNOME 50 keeps it per sprite and hands it to no script (its seat has no
+// get_pointer): there it is the actor at the pointer's position if that
+// actor's has-pointer says a pointer is over it.
+function pointerActor() {
+    const seat = Clutter.get_default_backend().get_default_seat();
+    if (seat.get_pointer)
+        return global.stage.get_device_actor(seat.get_pointer(), null);
+    const [x, y] = global.get_pointer();
+    const there = global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y);
+    return there && there.hasPointer ? there : null;
+}
+
 const api = {
     // True once the shell has started and is out of its overview; "starting"
     // before. Never hidden during the start-up: the shell's start-up
@@ -98,16 +111,14 @@ const api = {
     // Whether the shell takes the pointer to be over what is at x, y now:
     // what a click goes to.
     pointerOver(x, y) {
-        const seat = Clutter.get_default_backend().get_default_seat();
-        const over = global.stage.get_device_actor(seat.get_pointer(), null);
+        const over = pointerActor();
         return over !== null &&
             over === global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y);
     },
     // What the pointer is over, and where it is: for a click that went
     // nowhere.
     pointerAt() {
-        const seat = Clutter.get_default_backend().get_default_seat();
-        const over = global.stage.get_device_actor(seat.get_pointer(), null);
+        const over = pointerActor();
         const [x, y] = global.get_pointer();
         return { x, y, over: over ? `${over}` : null };
     },
