@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "desktop_log.h"
 #include "ports/window_system.h"
 #include "qt_text.h"
 #include "resource.h"
@@ -73,6 +74,7 @@ void QtTrayShell::ExportMenu() {
     connect(
         exportedMenu_.get(), &QMenu::triggered, this,
         [this](QAction* action) {
+            qCDebug(lcDesktop, "the host's menu chose \"%s\"", qUtf8Printable(action->text()));
             if (commandCallback_) commandCallback_(action->data().toInt());
         },
         Qt::QueuedConnection);
@@ -136,7 +138,28 @@ void QtTrayShell::PostNullMessage() {
     // QMenu closes cleanly by itself; nothing to nudge.
 }
 
+namespace {
+
+const char* ReasonName(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+        case QSystemTrayIcon::Context:
+            return "its menu asked for";
+        case QSystemTrayIcon::DoubleClick:
+            return "a double-click";
+        case QSystemTrayIcon::Trigger:
+            return "a click";
+        case QSystemTrayIcon::MiddleClick:
+            return "a middle click";
+        default:
+            return "an unknown reason";
+    }
+}
+
+}  // namespace
+
 void QtTrayShell::OnActivated(QSystemTrayIcon::ActivationReason reason) {
+    // Tells a click the tray never passed on from one the program ignored.
+    qCDebug(lcDesktop, "the icon activated: %s", ReasonName(reason));
     if (!callback_) return;
     switch (reason) {
         case QSystemTrayIcon::Context:
