@@ -496,11 +496,25 @@ def wayland_menu(desk, screen, icon, item):
     return menu["w"], menu["h"]
 
 
+def icon_in_place(desk, what):
+    """Velkin's button in Plasma's tray once it holds its place. A new icon
+    grows into its place from a point (the tray's transition), and at-spi
+    tells its corner of each moment with its full size: a click at the
+    middle of an early one lands below and right of the small icon, on
+    nothing. The same place twice in a row: it has grown."""
+    last = [None]
+
+    def held():
+        button = desk.panel_button("Velkin")
+        still, last[0] = button is not None and button == last[0], button
+        return still and button
+    return poll(what, held, timeout=10)
+
+
 def check_icon(desk, bus, program):
     item = poll("the item's registration with kded's watcher", lambda: bus.items_of(program.pid),
                 timeout=10)[0]
-    icon = poll("Velkin's icon in Plasma's system tray", lambda: desk.panel_button("Velkin"),
-                timeout=10)
+    icon = icon_in_place(desk, "Velkin's icon in place in Plasma's system tray")
     labels = [label for _, label in bus.menu(item) or []]
     if labels != ["Restore", "Exit"]:
         raise Failure(f"the menu Plasma shows is {labels!r}")
@@ -514,7 +528,7 @@ def tray_restart(desk, screen, program):
     poll("the dialog back when Plasma's tray went", lambda: screen.window(program), timeout=5)
     since = program.mark()
     desk.start_shell()
-    icon = poll("the icon in the new tray", lambda: desk.panel_button("Velkin"), timeout=10)
+    icon = icon_in_place(desk, "the icon in place in the new tray")
     program.wait_area("the program to see the new tray", since, status_notifier=True)
     screen.close(screen.window(program))
     wait_hidden(screen, program, "the close box to hide the dialog with the new tray")
