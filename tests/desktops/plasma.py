@@ -530,7 +530,11 @@ def tray_restart(desk, screen, program):
     desk.start_shell()
     icon = icon_in_place(desk, "the icon in place in the new tray")
     program.wait_area("the program to see the new tray", since, status_notifier=True)
-    screen.close(screen.window(program))
+    # Once, the new plasmashell just up, the dialog was found not viewable
+    # here: awaited, one that stays away fails with the logs, not with a
+    # close box sent to no window.
+    dialog = poll("the dialog shown with the new tray", lambda: screen.window(program), timeout=5)
+    screen.close(dialog)
     wait_hidden(screen, program, "the close box to hide the dialog with the new tray")
     return icon
 
