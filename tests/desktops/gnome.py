@@ -354,8 +354,31 @@ def shell_menu(desk, screen):
 
 
 def choose(desk, screen, label):
-    items = {i["label"]: i for i in shell_menu(desk, screen)}
-    screen.click(*centre(items[label]["rect"]))
+    """The item clicked once the pointer is on it in what the shell last
+    drew. Sent to the item's place as read, and only seen there, the
+    pointer once clicked and left the menu open, and Exit never reached
+    the program: a place read before the shell has drawn it (the menu laid
+    out or sliding in, frames late on a busy machine) can lie beside the
+    item. The pointer follows the item until the shell has it on it."""
+    shell_menu(desk, screen)
+    key = velkin_icon(desk)["key"]
+    aimed = [None]
+
+    def on_item():
+        if desk.test_api("pointerOnMenuItem", key, label):
+            return True
+        item = next((i for i in desk.test_api("menuItems", key) if i["label"] == label), None)
+        if item and item["rect"][0] is not None and centre(item["rect"]) != aimed[0]:
+            aimed[0] = centre(item["rect"])
+            desk.test_api("move", *aimed[0])
+        return False
+    try:
+        poll(f"the pointer on {label!r} in the icon's menu", on_item, timeout=5)
+    except Failure:
+        raise Failure(f"the pointer never came onto {label!r} in the icon's menu: it is over "
+                      f"{desk.test_api('pointerAt')}, the items are "
+                      f"{desk.test_api('menuItems', key)}")
+    desk.test_api("click", 1, 1)
 
 
 def check_focused(screen, program, what):
