@@ -118,8 +118,7 @@ const api = {
     // Whether the pointer is on the item of an icon's menu with that label,
     // in what the shell last drew: a click now goes to that item.
     pointerOnMenuItem(key, label) {
-        const seat = Clutter.get_default_backend().get_default_seat();
-        const over = global.stage.get_device_actor(seat.get_pointer(), null);
+        const over = pointerActor();
         const item = Main.panel.statusArea[key].menu._getMenuItems()
             .find(i => i.visible && i.label && i.label.text === label);
         return Boolean(item && over && item.contains(over));
