@@ -109,6 +109,7 @@ def check_icon_and_menu(panel, program, shot_name):
     icon = poll(f"the icon in {panel.name}", lambda: panel.icon(program), timeout=10)
     check_stays_hidden(screen, program)
     check_picture(panel, program, icon, shot_name)
+    check_menu_items(panel, program)
     panel.choose(program, icon, "Restore",
                  shot=os.path.join(shots_folder(), shot_name + "-menu.png"))
     wait_focused(screen, program, "the dialog after Restore")
@@ -116,6 +117,26 @@ def check_icon_and_menu(panel, program, shot_name):
     panel.activate(program, icon)
     wait_focused(screen, program, f"the dialog after {panel.name}'s activation")
     close_hides(screen, program, "the close box to hide the dialog")
+
+
+MENU_ITEMS = ["Restore", "Exit"]
+
+
+def check_menu_items(panel, program):
+    """Where the panel draws the menu itself, it draws it from the one the
+    program exports: its items are Restore and Exit, by name. An XEmbed
+    icon's menu is the program's own, its items chosen by position below."""
+    if not panel.area.get("status_notifier"):
+        return
+    bus = panel.desk.bus_client
+
+    def items():
+        found = bus.items_of(program.pid)
+        return found and bus.menu(found[0])
+
+    labels = [label for _, label in poll(f"the menu {panel.name} reads", items, timeout=5)]
+    if labels != MENU_ITEMS:
+        raise Failure(f"the menu {panel.name} draws holds {labels}, not {MENU_ITEMS}")
 
 
 def check_restart(panel, program):
