@@ -339,6 +339,49 @@ def scenario_tray_restart(exe):
         p.stop()
 
 
+class PrivateSound:
+    """A sound server of the test's own with one null sink, for as long as
+    the test records: the session's server is shared by the whole run, and
+    any other test's program that reaches a finish plays into it."""
+
+    SINK = "velkin_e2e_sink"
+
+    def __init__(self, work):
+        socket = os.path.join(work, "pulse-native")
+        self.log = open(os.path.join(work, "pulse.log"), "w")
+        # Off the session's bus, whose name for a sound server the session's
+        # own holds, and without DISPLAY, by which it would start a bus of its
+        # own; its home and runtime folder its own too.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        env["HOME"] = work
+        env["XDG_RUNTIME_DIR"] = os.path.join(work, "pulse-runtime")
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--disable-shm=yes", "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}",
+             "-L", f"module-null-sink sink_name={self.SINK}", "-L", "module-always-sink"],
+            env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, cwd=work)
+        self.saved = {k: os.environ.get(k) for k in ("PULSE_SERVER", "VELKIN_PULSE_SINK")}
+        os.environ["PULSE_SERVER"] = "unix:" + socket
+        os.environ["VELKIN_PULSE_SINK"] = self.SINK
+        poll("the test's own sound server", lambda: self.process.poll() is not None or
+             subprocess.run(["pactl", "info"], capture_output=True).returncode == 0, timeout=10)
+        if self.process.poll() is not None:
+            self.close()
+            raise Failure(f"pulseaudio did not start (status {self.process.returncode})")
+        run("pactl", "set-default-sink", self.SINK)
+
+    def close(self):
+        stop_process(self.process)
+        self.log.close()
+        for key, value in self.saved.items():
+            if value is None:
+                os.environ.pop(key, None)
+            else:
+                os.environ[key] = value
+
+
 def record_while(action, seconds_after=2.5, heard=0.05):
     """Records the null sink's monitor around an action; the peak amplitude
     (0 to 1), once it reaches `heard` or once `seconds_after` of sound past
@@ -478,6 +521,10 @@ def scenario_sound(exe, name):
     def start():
         programs.append(Program(exe, ["/m"], profile=finished_profile(**settings)))
 
+    if not os.environ.get("PULSE_SERVER"):
+        print("no sound session (PULSE_SERVER)")
+        sys.exit(SKIP)
+    sound = PrivateSound(work)
     try:
         # A share that does not answer is given up on after 2 s.
         peak = record_while(start, seconds_after=12.0 if dead else 10.0)
@@ -491,6 +538,7 @@ def scenario_sound(exe, name):
     finally:
         for p in programs:
             p.stop()
+        sound.close()
         if dead:
             dead.close()
         shutil.rmtree(work, ignore_errors=True)
