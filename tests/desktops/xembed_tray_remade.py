@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""The icon back in an XEmbed tray whose manager window went unseen by Qt
-(xembed_tray_remade.cpp), on a virtual X display of its own, with no window
-manager and no session bus: Qt docks the icon in the XEmbed tray.
+"""A test program of Qt's XEmbed icon in a tray of its own, on a virtual X
+display of its own, with no window manager and no session bus: Qt docks the
+icon in the XEmbed tray. The programs: the icon back in a tray whose manager
+window went unseen by Qt (xembed_tray_remade.cpp); the icon's menu opened as
+the dialog hides (tray_menu_after_hide.cpp).
 
 Usage: xembed_tray_remade.py TEST_PROGRAM
 Exits 77 (skipped) without Xvfb.
@@ -32,7 +34,7 @@ def main():
             print(done.stdout, end="")
             if done.returncode != 0:
                 raise Failure(f"the test program ended with {done.returncode}:\n{done.stderr}")
-    run_scenario("velkin-xembed-remade-", scenario)
+    run_scenario("velkin-" + os.path.basename(program) + "-", scenario)
 
 
 if __name__ == "__main__":

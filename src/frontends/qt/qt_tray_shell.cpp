@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QWidget>
+#include <QWindow>
 
 #include "desktop_log.h"
 #include "ports/window_system.h"
@@ -12,10 +14,35 @@
 #include "resource.h"
 #include "tray/tray_menu.h"
 
+namespace {
+
+// Qt still counts a window it has just hidden as the focus window until it
+// knows that none of its windows has the focus (on X11 it waits 100 ms for a
+// FocusIn after the FocusOut). Then it deactivates the application, and that
+// closes every popup: the menu of a right click just after the close box hid
+// the dialog shut as soon as it was mapped.
+bool FocusOnHiddenWindow() {
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return focus && !focus->isVisible();
+}
+
+// How long a right click waits at most for Qt to settle the focus; it takes
+// 100 ms on X11.
+constexpr int kFocusWaitBoundMs = 1000;
+
+}  // namespace
+
 QtTrayShell::QtTrayShell(QWidget& dialog, QIcon icon)
     : dialog_(dialog),
       picture_(std::move(icon)),
       message_(static_cast<unsigned>(QEvent::registerEventType())) {
+    focusWaitBound_.setSingleShot(true);
+    focusWaitBound_.setInterval(kFocusWaitBoundMs);
+    connect(&focusWaitBound_, &QTimer::timeout, this, &QtTrayShell::OpenWaitingMenu);
+    // Queued: the menu opens once Qt is done with the change, its closing of
+    // popups included.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &QtTrayShell::OpenWaitingMenu,
+            Qt::QueuedConnection);
     hadHost_ = watch_.StatusNotifierHost();
     connect(&watch_, &NotificationAreaWatch::changed, this, [this] {
         // xapp-sn-watcher keeps the items while Cinnamon's panel is gone; the
@@ -82,6 +109,8 @@ void QtTrayShell::ExportMenu() {
 }
 
 void QtTrayShell::DestroyHiddenWindow() {
+    menuWaiting_ = false;
+    focusWaitBound_.stop();
     icon_.reset();
     exportedMenu_.reset();
     statusNotifier_ = false;
@@ -134,6 +163,13 @@ int QtTrayShell::TrackPopupMenu(const TrayMenu& menu, unsigned defaultPosition) 
     return chosen ? chosen->data().toInt() : 0;
 }
 
+void QtTrayShell::OpenWaitingMenu() {
+    if (!menuWaiting_ || (FocusOnHiddenWindow() && focusWaitBound_.isActive())) return;
+    menuWaiting_ = false;
+    focusWaitBound_.stop();
+    if (callback_) callback_(iconId_, WM_RBUTTONUP);
+}
+
 void QtTrayShell::PostNullMessage() {
     // QMenu closes cleanly by itself; nothing to nudge.
 }
@@ -164,7 +200,13 @@ void QtTrayShell::OnActivated(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Context:
             // A status-notifier host shows the exported menu itself.
-            if (!exportedMenu_) callback_(iconId_, WM_RBUTTONUP);
+            if (exportedMenu_) break;
+            if (FocusOnHiddenWindow()) {
+                menuWaiting_ = true;
+                if (!focusWaitBound_.isActive()) focusWaitBound_.start();
+                break;
+            }
+            callback_(iconId_, WM_RBUTTONUP);
             break;
         case QSystemTrayIcon::DoubleClick:
             callback_(iconId_, WM_LBUTTONDBLCLK);

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,7 @@ public:
 
 private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    void OpenWaitingMenu();
     void ExportMenu();
 
     QWidget& dialog_;
@@ -63,6 +65,9 @@ private:
     bool kindKnown_ = false;
     // Whether a status-notifier host was there at the last change.
     bool hadHost_ = false;
+    // A right click whose menu waits until Qt knows where the focus went.
+    bool menuWaiting_ = false;
+    QTimer focusWaitBound_;
     Callback callback_;
     std::function<void(int)> commandCallback_;
     std::function<void()> areaCallback_;
