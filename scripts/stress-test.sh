@@ -5,10 +5,12 @@
 # CPUs and, if asked, beside stress-ng keeping other CPUs busy. Prints each
 # run's time, exit status and counts, and fails when any run failed.
 #
-#   scripts/stress-test.sh [--cpus N] [--runs R] [--side-by-side] [--load L]
-#                          [--fresh RELEASE] [--keep]
+#   scripts/stress-test.sh [--cpus N] [--from C] [--runs R] [--side-by-side]
+#                          [--load L] [--fresh RELEASE] [--keep]
 #
-#   --cpus N         each run on N CPUs (taskset; default: all of them)
+#   --cpus N         each run on N CPUs (taskset; default: all from --from on)
+#   --from C         the runs' CPUs start at CPU C (default 0), so that another
+#                    command's runs can have the CPUs below
 #   --runs R         R runs (default 1), one after the other
 #   --side-by-side   the runs at once, each on N CPUs of its own
 #   --load L         stress-ng --cpu L beside the runs, for as long as they last
@@ -23,11 +25,12 @@
 # (and the test command needs it for its root of the other release).
 set -uo pipefail
 tree=$(cd "$(dirname "$0")/.." && pwd)
-cpus="" runs=1 side=0 load=0 fresh="" keep=0
-usage() { sed -n '8,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+cpus="" from=0 runs=1 side=0 load=0 fresh="" keep=0
+usage() { sed -n '8,22p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case $1 in
     --cpus) cpus=$2; shift 2 ;;
+    --from) from=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --side-by-side) side=1; shift ;;
     --load) load=$2; shift 2 ;;
@@ -38,12 +41,13 @@ while [ $# -gt 0 ]; do
 done
 all=$(nproc)
 [ "$load" != all ] || load=$all
-cpus=${cpus:-$all}
-for n in "$cpus" "$runs" "$load"; do [[ $n =~ ^[0-9]+$ ]] || usage; done
+cpus=${cpus:-$((all - from))}
+for n in "$cpus" "$from" "$runs" "$load"; do [[ $n =~ ^[0-9]+$ ]] || usage; done
 { [ "$cpus" -ge 1 ] && [ "$runs" -ge 1 ]; } || usage
 case $fresh in "" | bookworm | trixie) ;; *) usage ;; esac
-if [ $side -eq 1 ] && [ $((cpus * runs)) -gt "$all" ]; then
-  echo "stress-test: $runs runs of $cpus CPUs side by side need $((cpus * runs)) CPUs; this machine has $all" >&2
+used=$((from + cpus * (side == 1 ? runs : 1)))
+if [ "$used" -gt "$all" ]; then
+  echo "stress-test: CPUs $from to $((used - 1)) are asked for; this machine has $all" >&2
   exit 2
 fi
 commit=$(git -C "$tree" rev-parse HEAD)
@@ -63,9 +67,10 @@ fi
 
 out=/tmp/velkin-stress-$(date -u +%Y%m%dT%H%M%S)
 mkdir -p "$out"
-# The CPUs of run K (from 0): the K-th block of N when side by side, else the first N.
+# The CPUs of run K (from 0): the K-th block of N from CPU C when side by
+# side, else the N from CPU C.
 cpu_list() {
-  local first=$(($1 * cpus * side))
+  local first=$((from + $1 * cpus * side))
   echo "$first-$((first + cpus - 1))"
 }
 
