@@ -70,13 +70,20 @@ mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
 # The marker names the prefix's settings; another one means a new prefix.
-settings="managed=N audio=pulse crash-dialog=0"
+settings="managed=N audio=pulse crash-dialog=0 profile-folders=own"
 if [ "$(cat "$prefix/.velkin-ready" 2>/dev/null)" != "$settings" ]; then
   [ -d "$prefix" ] && wineserver -k 9>&- 2>/dev/null  # the old prefix's server
   rm -rf "$prefix"
   mkdir -p "$prefix"
   start_server
   wineboot -i </dev/null >/dev/null 2>&1 9>&-
+  # Wine links the Windows user's Desktop, Documents and the like to the
+  # caller's home, which every prefix on the machine then shares: one test's
+  # files there were removed under another build's test. Each prefix keeps
+  # folders of its own, which Wine leaves alone once they exist.
+  find "$prefix/drive_c/users" -mindepth 2 -maxdepth 2 -type l -exec sh -c \
+    'for link; do rm "$link" && mkdir "$link" || exit 1; done' sh {} + 9>&- ||
+    { echo "wine-run.sh: cannot give $prefix profile folders of its own" >&2; exit 1; }
   # Without a window manager every hide would wait two seconds for one.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 9>&-
   # Only the PulseAudio driver: the one that reaches the session's server.

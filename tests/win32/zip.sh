@@ -14,6 +14,12 @@ trap 'cleanup_app; rm -rf "$work" "$unpacked"' EXIT
 
 documents=$(linux_path "$(run cmd /c echo %USERPROFILE% | tr -d '\r')\\Documents")
 name=$(basename "$zip" .zip)
+# The unpacked folder is removed before and after: it must be this prefix's
+# own, not in a home folder that other builds' tests unpack into at once.
+case "$(realpath -m "$documents")/" in
+  "$(realpath -m "$prefix")"/*) ;;
+  *) fail "the prefix's Documents folder is $(realpath -m "$documents"), outside the prefix" ;;
+esac
 unpacked=$documents/$name
 rm -rf "$unpacked"
 mkdir -p "$documents"
