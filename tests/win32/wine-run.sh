@@ -38,6 +38,9 @@ fi
 . "$(dirname "${BASH_SOURCE[0]}")/../common/waits.sh"
 
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+# A test program's run shows Wine's own errors: when Wine fails to start it,
+# they say why, where a silent failure said nothing.
+[ $expect_output -eq 0 ] || WINEDEBUG=-all,err+all
 # VELKIN_WINE_TRACE=FILE: the program's standard error, with what it tells a
 # debugger (OutputDebugString), goes to FILE as it comes, for a test to wait
 # on; it is printed at the end too.
@@ -66,6 +69,15 @@ fi
 # The server must not inherit our pipes, or a pipe reader waits for it forever.
 start_server() { wineserver -p </dev/null >/dev/null 2>&1 9>&-; }
 
+# Every Windows process maps the shared user data page at 0x7ffe0000. This
+# wine64 (Debian 12's) has no preloader to reserve that address before Linux
+# places the loader's heap, which address randomization puts anywhere in the
+# gigabyte above the loader: about once in a thousand starts over that page,
+# and the process ended with status 1 before any of its code ran ("failed to
+# map the shared user data"). Without randomization the heap starts right
+# after the loader, far below it.
+wine() { setarch -R wine "$@"; }
+
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
@@ -76,7 +88,7 @@ if [ "$(cat "$prefix/.velkin-ready" 2>/dev/null)" != "$settings" ]; then
   rm -rf "$prefix"
   mkdir -p "$prefix"
   start_server
-  wineboot -i </dev/null >/dev/null 2>&1 9>&-
+  setarch -R wineboot -i </dev/null >/dev/null 2>&1 9>&-
   # Wine links the Windows user's Desktop, Documents and the like to the
   # caller's home, which every prefix on the machine then shares: one test's
   # files there were removed under another build's test. Each prefix keeps
@@ -107,7 +119,7 @@ out=$(mktemp) err=${VELKIN_WINE_TRACE:-$(mktemp)}
 wine "$@" </dev/null >"$out" 2>"$err"
 status=$?
 if [ $status -ne 0 ] && [ $expect_output -eq 1 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
-  echo "wine-run.sh: $1 ended with status $status and printed nothing: Wine did not start it" >&2
+  echo "wine-run.sh: $1 ended with status $status, and neither it nor Wine printed anything" >&2
 fi
 sed 's/\r$//' "$out"
 sed 's/\r$//' "$err" >&2
