@@ -502,30 +502,32 @@ def scenario_sound(exe, name):
     an unknown name, a file that is no sound file but a pipe nobody writes,
     or a file on a share that stopped answering."""
     settings = {"Version": "1.1", "EnableSound": 1}
+    if not os.environ.get("PULSE_SERVER"):
+        print("no sound session (PULSE_SERVER)")
+        sys.exit(SKIP)
     work = tempfile.mkdtemp(prefix="velkin-e2e-sound-")
+    sound = PrivateSound(work)
     dead = None
-    if name == "fifo":
-        name = os.path.join(work, "alarm.wav")
-        os.mkfifo(name)
-    elif name == "dead-mount":
-        dead = DeadMount(work, os.path.join(os.path.dirname(exe), "alarm.wav"))
-        if not dead.path:
-            print("no FUSE mount here (bindfs, /dev/fuse and root are needed)")
-            sys.exit(SKIP)
-        dead.stop()
-        name = dead.path
-    if name != "default":
-        settings["Sound"] = name
     programs = []
 
     def start():
         programs.append(Program(exe, ["/m"], profile=finished_profile(**settings)))
 
-    if not os.environ.get("PULSE_SERVER"):
-        print("no sound session (PULSE_SERVER)")
-        sys.exit(SKIP)
-    sound = PrivateSound(work)
+    # Whatever is made from here on goes at the end, a stopped share first of
+    # all: its frozen server would hang every process that looks at mounts.
     try:
+        if name == "fifo":
+            name = os.path.join(work, "alarm.wav")
+            os.mkfifo(name)
+        elif name == "dead-mount":
+            dead = DeadMount(work, os.path.join(os.path.dirname(exe), "alarm.wav"))
+            if not dead.path:
+                print("no FUSE mount here (bindfs, /dev/fuse and root are needed)")
+                sys.exit(SKIP)
+            dead.stop()
+            name = dead.path
+        if name != "default":
+            settings["Sound"] = name
         # A share that does not answer is given up on after 2 s.
         peak = record_while(start, seconds_after=12.0 if dead else 10.0)
         print(f"peak amplitude {peak}")
@@ -538,9 +540,9 @@ def scenario_sound(exe, name):
     finally:
         for p in programs:
             p.stop()
-        sound.close()
         if dead:
             dead.close()
+        sound.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
