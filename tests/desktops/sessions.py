@@ -478,6 +478,16 @@ def system_x11_sockets():
     os.chmod(X11_SOCKETS, 0o1777)
 
 
+def processes_of(user):
+    """The PIDs of the user's processes in this PID namespace. A process
+    that runs in a namespace below this one, with the same user id, is
+    another user's: a Debian root run beside this system's tests has its
+    own /etc/passwd, which numbers its throwaway users from the same first
+    id, and its processes are seen from here."""
+    return [int(pid) for pid in quiet("pgrep", "-u", user, "--ns", str(os.getpid()),
+                                      "--nslist", "pid").split()]
+
+
 def as_session_user(argv, files, collect=None):
     """When root: run argv again as a new unprivileged user that owns copies
     of `files` (the program under test and these scripts) in a folder of its
@@ -529,10 +539,10 @@ def as_session_user(argv, files, collect=None):
         return status
     finally:
         # Whatever the run left behind ends with it, each by its PID.
-        for pid in quiet("pgrep", "-u", name).split():
+        for pid in processes_of(name):
             try:
-                os.kill(int(pid), signal.SIGKILL)
-            except (ProcessLookupError, ValueError):
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
                 pass
         subprocess.run(["userdel", name], capture_output=True)
         shutil.rmtree(work, ignore_errors=True)

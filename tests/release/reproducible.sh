@@ -16,7 +16,9 @@ mkdir -p "$work/unsigned" "$work/rebuilt"
 user= other=
 cleanup() {
   if [ -n "$user" ]; then
-    for pid in $(pgrep -u "$user"); do kill -9 "$pid" 2>/dev/null; done
+    # Only this PID namespace's: a Debian root's runs beside this one number
+    # their own users from the same first id, and their processes show here.
+    for pid in $(pgrep -u "$user" --ns $$ --nslist pid); do kill -9 "$pid" 2>/dev/null; done
     userdel "$user" 2>/dev/null
   fi
   [ -z "$other" ] || rm -rf "$other"
