@@ -3,7 +3,7 @@
 afterwards: real notification areas (trayer, xfce4-panel, waybar under sway),
 native Wayland and XWayland, desktops without any notification area, and odd
 ones (no session bus, a watcher without a host, a host that dies while its
-menu is open, two hosts).
+menu is open, two hosts, a new watcher whose host registers after the icon).
 
 Usage: velkin_desktops.py EXE SCENARIO
 
@@ -537,9 +537,11 @@ def check_status_notifier_round(desktop, screen, program, restart_host):
     poll("the dialog back when the host went", lambda: screen.window(program), timeout=5)
     since = program.mark()
     restart_host(stop=False)
+    # The item as registered once the program has seen the host: a watcher's
+    # first host makes it register anew.
+    program.wait_area("the program to see the new host", since, status_notifier=True)
     item = poll("the item registered with the new host", lambda: bus.items_of(program.pid),
                 timeout=10)[0]
-    program.wait_area("the program to see the new host", since, status_notifier=True)
     screen.close(screen.window(program))
     wait_hidden(screen, program, "the close box to hide the dialog again")
     return bus, item
@@ -811,6 +813,55 @@ def scenario_watcher_without_host(exe, work):
             watcher.wait()
 
 
+def start_fake_watcher(desk, record, *args):
+    """tests/e2e/fake_sni_watcher.py on the desktop's bus, once it owns the
+    watcher's name; it writes each item's registration to `record`."""
+    watcher = subprocess.Popen(
+        ["/usr/bin/python3", os.path.join(HERE, "..", "e2e", "fake_sni_watcher.py"), record,
+         *args], env=desk.env, stdout=subprocess.PIPE, text=True)
+    if watcher.stdout.readline().strip() != "ready":
+        stop_process(watcher)
+        raise Failure("the fake watcher did not start")
+    return watcher
+
+
+def registrations(record):
+    if not os.path.exists(record):
+        return 0
+    with open(record) as f:
+        return len(f.read().splitlines())
+
+
+def scenario_host_of_new_watcher(exe, work):
+    """A watcher that comes while the program runs, as when a bar is started
+    again: Qt registers the icon with it as it comes, and its first host,
+    registering a moment later, may have read the watcher's items before
+    the icon was among them (waybar 0.12's then never shows it). Once that
+    host is there, the icon registers anew."""
+    desk = sessions.XDesktop(work)
+    with desk:
+        watchers = [start_fake_watcher(desk, os.path.join(work, "items-first"))]
+        try:
+            p = Program(desk, exe, ["/m"])
+            try:
+                poll("the item registered with the first watcher",
+                     lambda: registrations(os.path.join(work, "items-first")), timeout=10)
+                stop_process(watchers.pop())
+                record = os.path.join(work, "items-second")
+                watchers.append(start_fake_watcher(desk, record, "--no-host"))
+                poll("the item registered with the watcher that came",
+                     lambda: registrations(record), timeout=10)
+                before = registrations(record)
+                watchers[-1].send_signal(signal.SIGUSR1)  # its first host registers
+                poll("the item registered anew after the new watcher's first host",
+                     lambda: registrations(record) > before, timeout=10)
+            finally:
+                p.stop()
+        finally:
+            for watcher in watchers:
+                stop_process(watcher)
+
+
 def scenario_host_dies_mid_menu(exe, work):
     """The panel dies while the icon's menu is open on it (the panel's own on
     xfce4-panel, the program's on trayer): the program goes on and its hidden
@@ -937,9 +988,11 @@ def scenario_waybar_late_host(exe, work):
                 raise Failure("the close box hid the dialog with no tray to bring it back")
             desk.start_waybar()
             bus = Bus(desk.env["DBUS_SESSION_BUS_ADDRESS"])
+            # The item as registered once the program has seen the host (it
+            # registers anew for a watcher's first host).
+            p.wait_area("the program to see the late host", closed, status_notifier=True)
             item = poll("the item registered with the late host", lambda: bus.items_of(p.pid),
                         timeout=10)[0]
-            p.wait_area("the program to see the late host", closed, status_notifier=True)
             if [label for _, label in bus.menu(item) or []] != ["Restore", "Exit"]:
                 raise Failure("the late icon has no menu with Restore and Exit")
             screen.close(screen.window(p))
@@ -1104,6 +1157,7 @@ SCENARIOS = {
     "sway-no-focus": scenario_sway_no_focus,
     "xwayland": scenario_xwayland,
     "host-registers-twice": scenario_host_registers_twice,
+    "host-of-new-watcher": scenario_host_of_new_watcher,
 }
 SWAY_SCENARIOS = {"waybar", "waybar-late-host", "sway-no-tray", "sway-no-focus", "xwayland",
                   "host-registers-twice"}

@@ -49,11 +49,11 @@ NotificationAreaWatch::NotificationAreaWatch(QObject* parent) : QObject(parent) 
             }
         }
         watcherOwner_ = bus.interface()->serviceOwner(kWatcher);
-        for (const char* signal :
-             {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
-            bus.connect(kWatcher, kWatcherPath, kWatcher, QString::fromLatin1(signal), this,
-                        SLOT(ReadStatusNotifierHost()));
-        }
+        bus.connect(kWatcher, kWatcherPath, kWatcher,
+                    QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(OnHostRegistered()));
+        bus.connect(kWatcher, kWatcherPath, kWatcher,
+                    QStringLiteral("StatusNotifierHostUnregistered"), this,
+                    SLOT(ReadStatusNotifierHost()));
         // Some watchers tell a host's going only by the property's change:
         // xapp-sn-watcher when Cinnamon's panel ends, with no signal of its own.
         bus.connect(kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -104,6 +104,13 @@ void NotificationAreaWatch::ReadStatusNotifierHost() {
     Update(now);
 }
 
+void NotificationAreaWatch::OnHostRegistered() {
+    ReadStatusNotifierHost();
+    if (!awaitingFirstHost_) return;
+    awaitingFirstHost_ = false;
+    emit hostJoinedNewWatcher();
+}
+
 bool NotificationAreaWatch::OtherHostNamed() const {
     // Without a watcher no host counts yet: a panel's process that owns both
     // may name its host first.
@@ -130,6 +137,7 @@ void NotificationAreaWatch::OnWatcherOwnerChanged(const QString&, const QString&
     watcherOwner_ = newOwner;
     // What another watcher's hosts were is no guide to this one's.
     sawHostName_ = false;
+    awaitingFirstHost_ = !newOwner.isEmpty();
     if (!oldOwner.isEmpty() && !newOwner.isEmpty()) emit watcherReplaced();
     ReadStatusNotifierHost();
 }

@@ -34,9 +34,15 @@ signals:
     // Another process took the watcher's name over from a running one; the
     // items registered with the old one are gone from it.
     void watcherReplaced();
+    // The first host registered with a watcher that came while the program
+    // runs. Qt registered the icon with that watcher as it came, and a host
+    // that registers at that moment may have read the watcher's items just
+    // before the icon was among them (waybar 0.12 then never shows it).
+    void hostJoinedNewWatcher();
 
 private slots:
     void ReadStatusNotifierHost();
+    void OnHostRegistered();
     void OnWatcherOwnerChanged(const QString& name, const QString& oldOwner,
                                const QString& newOwner);
     void OnNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
@@ -67,5 +73,8 @@ private:
     QHash<QString, QString> hostNames_;
     QString watcherOwner_;
     bool sawHostName_ = false;
+    // Whether the watcher came while the program runs and no host has
+    // registered with it since.
+    bool awaitingFirstHost_ = false;
     std::unique_ptr<XEmbedTraySelection> xembed_;
 };

@@ -60,11 +60,17 @@ QtTrayShell::QtTrayShell(QWidget& dialog, QIcon icon)
     // Qt registers the icon again only with a watcher that appears where none
     // was; one that replaced another (a second bar started) has never heard
     // of it.
-    connect(&watch_, &NotificationAreaWatch::watcherReplaced, this, [this] {
-        if (!icon_ || !statusNotifier_ || !icon_->isVisible()) return;
-        icon_->hide();
-        icon_->show();
-    });
+    connect(&watch_, &NotificationAreaWatch::watcherReplaced, this, &QtTrayShell::RegisterAnew);
+    // A bar's host that registered just as the icon did may have missed it;
+    // registered anew now, the icon reaches the host as a new item.
+    connect(&watch_, &NotificationAreaWatch::hostJoinedNewWatcher, this,
+            &QtTrayShell::RegisterAnew);
+}
+
+void QtTrayShell::RegisterAnew() {
+    if (!icon_ || !statusNotifier_ || !icon_->isVisible()) return;
+    icon_->hide();
+    icon_->show();
 }
 
 QtTrayShell::~QtTrayShell() = default;

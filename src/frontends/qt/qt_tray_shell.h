@@ -53,6 +53,9 @@ private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     void OpenWaitingMenu();
     void ExportMenu();
+    // The status-notifier item unregistered and registered again, for a
+    // watcher or host that does not know it.
+    void RegisterAnew();
 
     QWidget& dialog_;
     QIcon picture_;
