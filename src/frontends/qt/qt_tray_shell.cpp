@@ -63,8 +63,10 @@ QtTrayShell::QtTrayShell(QWidget& dialog, QIcon icon)
     connect(&watch_, &NotificationAreaWatch::watcherReplaced, this, &QtTrayShell::RegisterAnew);
     // A bar's host that registered just as the icon did may have missed it;
     // registered anew now, the icon reaches the host as a new item.
-    connect(&watch_, &NotificationAreaWatch::hostJoinedNewWatcher, this,
-            &QtTrayShell::RegisterAnew);
+    // xapp-sn-watcher's items register anew on the host's return (above).
+    connect(&watch_, &NotificationAreaWatch::hostJoinedNewWatcher, this, [this] {
+        if (!watch_.WatcherIsXApp()) RegisterAnew();
+    });
 }
 
 void QtTrayShell::RegisterAnew() {
