@@ -159,6 +159,7 @@ class Program:
 def atspi():
     """pyatspi, imported once the private buses are in the environment."""
     import pyatspi
+    velkin_testing.stretch_atspi_timeouts(pyatspi)
     return pyatspi
 
 

@@ -129,6 +129,13 @@ def poll(what, condition, timeout=10.0, step=0.02, between=None):
         time.sleep(step)
 
 
+def stretch_atspi_timeouts(pyatspi):
+    """AT-SPI gives a program 0.8 s to answer each question (15 s after its
+    start): a busy machine's program answers later, and the question fails
+    with "Did not receive a reply". Stretched like every other deadline."""
+    pyatspi.setTimeout(round(deadline(10.0) * 1000), round(deadline(15.0) * 1000))
+
+
 def holds_within(condition, timeout):
     """Whether the condition comes true within the deadline: for what is
     only reported, never checked."""

@@ -37,7 +37,7 @@ from sessions import Failure, poll, quiet  # noqa: E402
 from sni import Bus  # noqa: E402
 import velkin_session_end as session_end  # noqa: E402
 from velkin_testing import (deadline, holds_within, missing_programs,  # noqa: E402
-                            run_scenario, skip_if_missing)
+                            run_scenario, skip_if_missing, stretch_atspi_timeouts)
 from velkin_desktops import (DIALOG, WAYLAND, Program, X11Screen,  # noqa: E402
                              check_finish_noticed, check_keyboard, check_stays_hidden,
                              focus_on, profile_text, ready_for_keys, type_steps, wait_hidden)
@@ -225,6 +225,7 @@ def panel_buttons(pyatspi):
 
 def dump_panel():
     import pyatspi
+    stretch_atspi_timeouts(pyatspi)
     found = []
     for node in panel_buttons(pyatspi):
         try:
