@@ -63,16 +63,9 @@ class I3Desktop(sessions.XDesktop):
     def bar_pid(self):
         # i3 starts its bar detached (a double fork): it is known by the
         # session's IPC socket on its command line.
-        for entry in os.listdir("/proc"):
-            try:
-                with open(f"/proc/{entry}/cmdline", "rb") as f:
-                    args = f.read().split(b"\0")
-            except OSError:
-                continue
-            if os.path.basename(args[0]) == b"i3bar" and \
-                    any(a.startswith(b"--socket=" + self.runtime.encode()) for a in args):
-                return int(entry)
-        return None
+        socket = b"--socket=" + self.runtime.encode()
+        return sessions.detached_process("i3bar", lambda args: any(a.startswith(socket)
+                                                                   for a in args))
 
     def wait_bar(self, not_pid=None):
         poll("i3bar", lambda: self.bar_pid() not in (None, not_pid), timeout=15)

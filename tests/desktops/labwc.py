@@ -122,16 +122,7 @@ class LabwcDesktop(sessions.Desktop):
     def bar_pid(self):
         # The autostart's shell ends at once, leaving its waybar to the
         # system: this session's is known by its configuration file.
-        for entry in os.listdir("/proc"):
-            try:
-                with open(f"/proc/{entry}/cmdline", "rb") as f:
-                    args = f.read().split(b"\0")
-            except OSError:
-                continue
-            if os.path.basename(args[0]) == b"waybar" and \
-                    self.waybar_config.encode() in args:
-                return int(entry)
-        return None
+        return sessions.detached_process("waybar", lambda args: self.waybar_config.encode() in args)
 
     def wait_bar(self, not_pid=None):
         poll("waybar", lambda: self.bar_pid() not in (None, not_pid), timeout=15)

@@ -478,6 +478,21 @@ def system_x11_sockets():
     os.chmod(X11_SOCKETS, 0o1777)
 
 
+def detached_process(name, own):
+    """The PID of a running process called `name` whose arguments (bytes)
+    `own` takes for this session's, or None: for a program its session
+    started detached, no longer a child of anything the test knows."""
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                args = f.read().split(b"\0")
+        except OSError:
+            continue
+        if os.path.basename(args[0]) == name.encode() and own(args):
+            return int(entry)
+    return None
+
+
 def processes_of(user):
     """The PIDs of the user's processes in this PID namespace. A process
     that runs in a namespace below this one, with the same user id, is
